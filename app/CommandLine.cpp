@@ -1,6 +1,7 @@
 #include "CommandLine.h"
 
 #include "install/PluginFormats.h"
+#include "install/TextDecoding.h"
 
 namespace
 {
@@ -158,4 +159,26 @@ juce::String CommandLine::usage()
            "  2  usage error (nothing was changed)\n"
            "  3  not privileged (run as root)\n"
            "  4  another install or uninstall held the lock beyond the wait\n";
+}
+
+CommandLine CommandLine::parse (int argc, const char* const* argv)
+{
+    juce::StringArray arguments;
+
+    for (int i = 1; i < argc; ++i)
+    {
+        const auto text = TextDecoding::text (argv[i]);
+
+        if (! text.has_value())
+        {
+            CommandLine refused;
+            refused.action = Action::usageError;
+            refused.error = "an argument is not well-formed UTF-8: " + TextDecoding::escaped (argv[i], std::strlen (argv[i]));
+            return refused;
+        }
+
+        arguments.add (*text);
+    }
+
+    return parse (arguments);
 }

@@ -42,5 +42,9 @@ struct CommandLine
 
     static CommandLine parse (const juce::StringArray& arguments);
 
+    // The process's own arguments (the program's name first), which are UTF-8: one that is
+    // not well-formed is a usage error, never read another way.
+    static CommandLine parse (int argc, const char* const* argv);
+
     static juce::String usage();
 };

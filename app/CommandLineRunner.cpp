@@ -7,6 +7,7 @@
 #include "install/InstalledState.h"
 #include "install/PluginFormats.h"
 #include "install/SettingsFile.h"
+#include "install/TextDecoding.h"
 
 #include <ostream>
 
@@ -20,6 +21,18 @@
 
 namespace
 {
+// Paths and reasons may carry names a folder's owner chose: whatever reaches a terminal,
+// the log or JSON is escaped, so that no name can add or change a line.
+juce::String shown (const juce::String& text)
+{
+    return TextDecoding::escaped (text);
+}
+
+juce::String pathOf (const juce::File& target)
+{
+    return target == juce::File() ? juce::String ("(no folder)") : shown (target.getFullPathName());
+}
+
 // Appends one line per action to the file the caller named. A log that cannot be
 // written is said once on standard error and changes nothing else.
 class ActionLog final
@@ -30,8 +43,7 @@ public:
     void add (const juce::String& action, int formatIndex, const juce::File& target, const juce::String& outcome)
     {
         lines << juce::Time::getCurrentTime().toISO8601 (true) << ' ' << action << ' ' << formatNames[formatIndex]
-              << ' ' << (target == juce::File() ? juce::String ("(no folder)") : target.getFullPathName()) << ' '
-              << outcome << '\n';
+              << ' ' << pathOf (target) << ' ' << shown (outcome) << '\n';
     }
 
     ~ActionLog()
@@ -40,7 +52,7 @@ public:
             return;
 
         if (const auto problem = append(); problem.isNotEmpty())
-            err << "td_installer: cannot write the log " << file << ": " << problem << std::endl;
+            err << "td_installer: cannot write the log " << shown (file) << ": " << problem << std::endl;
     }
 
 private:
@@ -79,10 +91,6 @@ private:
     juce::String lines;
 };
 
-juce::String pathOf (const juce::File& target)
-{
-    return target == juce::File() ? juce::String ("(no folder)") : target.getFullPathName();
-}
 
 juce::String verdictOf (const ItemVerifier::Report& report)
 {
@@ -114,11 +122,12 @@ struct Scope
     juce::File makerFolder;
     std::array<juce::File, 3> defaults;
     bool machineWide;
+    juce::File home;  // what a "~" in the settings file stands for
 
     std::array<juce::File, 3> folders (bool createSettings) const
     {
-        auto found = createSettings ? SettingsFile::loadOrCreate (makerFolder, defaults, machineWide)
-                                    : SettingsFile::read (makerFolder, defaults);
+        auto found = createSettings ? SettingsFile::loadOrCreate (makerFolder, defaults, home, machineWide)
+                                    : SettingsFile::read (makerFolder, defaults, home);
 
         // AAX has no per-user folder, whatever a user's file names.
         if (! machineWide)
@@ -132,7 +141,7 @@ struct Scope
     {
         return ! machineWide && formatIndex == 2 && reason == ArchiveInstaller::noFolderReason
                  ? juce::String (PluginFormats::noUserFolderReason)
-                 : reason;
+                 : shown (reason);
     }
 };
 
@@ -140,10 +149,10 @@ Scope scopeOf (const CommandLine& command, const CommandLineRunner::Machine& mac
 {
     if (command.user)
         return { "user", SettingsFile::makerFolder (machine.userData), PluginFormats::userFolders (machine.userBase),
-                 false };
+                 false, machine.userBase };
 
     return { "machine", SettingsFile::makerFolder (machine.applicationData),
-             PluginFormats::defaultFolders (machine.pluginBase), true };
+             PluginFormats::defaultFolders (machine.pluginBase), true, SettingsFile::machineHome() };
 }
 
 // With --user, "all" means the formats that have a per-user folder.
@@ -162,7 +171,7 @@ juce::DynamicObject* jsonEntry (int formatIndex, const juce::File& target, const
     auto* entry = new juce::DynamicObject();
     entry->setProperty ("format", formatNames[formatIndex]);
     entry->setProperty ("scope", scope.name);
-    entry->setProperty ("path", target.getFullPathName());
+    entry->setProperty ("path", shown (target.getFullPathName()));
     return entry;
 }
 
@@ -319,7 +328,7 @@ int runPass (const CommandLine& command, const CommandLineRunner::Machine& machi
     for (int index = 0; index < 3; ++index)
         for (const auto& leftover : cleanup.left[(size_t) index])
         {
-            notes << formatNames[index] << " clean-up left " << leftover.path.getFullPathName() << ": " << leftover.why
+            notes << formatNames[index] << " clean-up left " << pathOf (leftover.path) << ": " << shown (leftover.why)
                   << '\n';
             log.add ("cleanup", index, leftover.path, "left: " + leftover.why);
         }
@@ -327,7 +336,7 @@ int runPass (const CommandLine& command, const CommandLineRunner::Machine& machi
     if (cleanup.busy)
     {
         const auto reason = "another install or uninstall is running (it holds "
-                          + makerFolder.getChildFile (PassLock::fileName).getFullPathName() + "); nothing was done";
+                          + pathOf (makerFolder.getChildFile (PassLock::fileName)) + "); nothing was done";
 
         for (int index = 0; index < 3; ++index)
             if (wanted[(size_t) index])
@@ -390,28 +399,38 @@ namespace
 {
 // The home of whoever runs the program. For root, the account's own home whatever the
 // environment says: a program running as root never writes another user's folders.
+// An absolute folder named by the environment of a user (never root's), when it is
+// well-formed text.
+std::optional<juce::File> environmentFolder (const char* name)
+{
+    const auto value = ::geteuid() != 0 ? TextDecoding::text (::getenv (name)) : std::nullopt;
+
+    if (value.has_value() && value->startsWithChar ('/'))
+        return juce::File (*value);
+
+    return std::nullopt;
+}
+
 juce::File userHome()
 {
-    const auto* home = ::getenv ("HOME");
-
-    if (::geteuid() != 0 && home != nullptr && juce::File::isAbsolutePath (home))
-        return juce::File (home);
+    if (const auto home = environmentFolder ("HOME"))
+        return *home;
 
     passwd entry {};
     passwd* found = nullptr;
     char buffer[4096];
-    return ::getpwuid_r (::geteuid(), &entry, buffer, sizeof (buffer), &found) == 0 && found != nullptr
-             ? juce::File (found->pw_dir)
-             : juce::File();
+    const auto home = ::getpwuid_r (::geteuid(), &entry, buffer, sizeof (buffer), &found) == 0 && found != nullptr
+                        ? TextDecoding::text (found->pw_dir)
+                        : std::nullopt;
+
+    return home.has_value() && home->startsWithChar ('/') ? juce::File (*home) : juce::File();
 }
 
 // $XDG_CONFIG_HOME, or ~/.config.
 juce::File userConfigFolder()
 {
-    const auto* config = ::getenv ("XDG_CONFIG_HOME");
-
-    if (::geteuid() != 0 && config != nullptr && juce::File::isAbsolutePath (config))
-        return juce::File (config);
+    if (const auto config = environmentFolder ("XDG_CONFIG_HOME"))
+        return *config;
 
     const auto home = userHome();
     return home == juce::File() ? juce::File() : home.getChildFile (".config");
@@ -447,7 +466,7 @@ int CommandLineRunner::run (const CommandLine& command, const Machine& machine, 
     switch (command.action)
     {
         case Action::usageError:
-            err << "td_installer: " << command.error << "\nSee td_installer --help." << std::endl;
+            err << "td_installer: " << shown (command.error) << "\nSee td_installer --help." << std::endl;
             return CommandLine::usageError;
 
         case Action::help: out << CommandLine::usage(); return CommandLine::succeeded;

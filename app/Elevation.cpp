@@ -1,5 +1,7 @@
 #include "Elevation.h"
 
+#include "install/TextDecoding.h"
+
 #include <iostream>
 
 #if JUCE_LINUX || JUCE_BSD
@@ -51,8 +53,8 @@ namespace
 {
 juce::String environmentValue (const char* name)
 {
-    const auto* value = std::getenv (name);
-    return value != nullptr ? juce::String (value) : juce::String();
+    // A value that is not well-formed UTF-8 counts as unset.
+    return TextDecoding::text (std::getenv (name)).value_or (juce::String());
 }
 
 juce::String userHome()
@@ -61,7 +63,7 @@ juce::String userHome()
         return home;
 
     const auto* entry = getpwuid (getuid());
-    return entry != nullptr && entry->pw_dir != nullptr ? juce::String::fromUTF8 (entry->pw_dir) : juce::String();
+    return entry != nullptr ? TextDecoding::text (entry->pw_dir).value_or (juce::String()) : juce::String();
 }
 
 juce::File findPkexec()
@@ -106,7 +108,12 @@ juce::File Elevation::runningProgram()
     if (length <= 0 || (size_t) length >= sizeof target)
         return {};
 
-    const auto path = juce::String::fromUTF8 (target, (int) length);
+    const auto text = TextDecoding::text (target, (size_t) length);
+
+    if (! text.has_value())
+        return {};
+
+    const auto& path = *text;
 
     // A removed or replaced file leaves the link naming something else, or nothing.
     struct stat running

@@ -65,7 +65,8 @@ public:
             const auto machine = CommandLineRunner::thisMachine();
             mainWindow = std::make_unique<MainWindow> (
                 getApplicationName(),
-                new MainComponent (machine.userData, PluginFormats::userFolders (machine.userBase), true));
+                new MainComponent (machine.userData, PluginFormats::userFolders (machine.userBase), true,
+                                   machine.userBase));
             return;
         }
 
@@ -209,7 +210,7 @@ JUCE_CREATE_APPLICATION_DEFINE (td_installerApplication)
 namespace
 {
 // With arguments the program works without a window, and needs no display.
-int runCommandLine (const juce::StringArray& arguments)
+int runCommandLine (const CommandLine& command)
 {
 #if JUCE_WINDOWS
     // A GUI-subsystem program has no console: borrow the caller's, so the output and
@@ -217,8 +218,7 @@ int runCommandLine (const juce::StringArray& arguments)
     WindowsPlatform::attachToParentConsole();
 #endif
 
-    return CommandLineRunner::run (CommandLine::parse (arguments), CommandLineRunner::thisMachine(), std::cout,
-                                   std::cerr);
+    return CommandLineRunner::run (command, CommandLineRunner::thisMachine(), std::cout, std::cerr);
 }
 }  // namespace
 
@@ -228,7 +228,7 @@ JUCE_MAIN_FUNCTION
     const auto arguments = juce::JUCEApplicationBase::getCommandLineParameterArray();
 
     if (! arguments.isEmpty())
-        return runCommandLine (arguments);
+        return runCommandLine (CommandLine::parse (arguments));
 
     juce::JUCEApplicationBase::createInstance = &juce_CreateApplication;
     return juce::JUCEApplicationBase::main();
@@ -241,7 +241,7 @@ int main (int argc, char* argv[])
     ::umask (022);
 
     if (argc > 1)
-        return runCommandLine (juce::StringArray (argv + 1, argc - 1));
+        return runCommandLine (CommandLine::parse (argc, argv));
 
     juce::JUCEApplicationBase::createInstance = &juce_CreateApplication;
     return juce::JUCEApplicationBase::main (argc, (const char**) argv);

@@ -141,7 +141,7 @@ juce::Array<juce::File> ArchiveInstaller::leftovers() const
     if (pluginFolder.isOpen())
         for (const auto& name : pluginFolder.childNames())
             if (FolderHandle::isUniqueChildName (name, stagingPrefix()) && pluginFolder.isPrivateFolder (name))
-                found.add (folder.getChildFile (name));
+                found.add (folder.getChildFile (name.shown()));
 
     return found;
 }
@@ -262,7 +262,7 @@ std::vector<Leftover> ArchiveInstaller::removeLeftovers (const FolderHandle& plu
         if (emptied && pluginFolder.removeEmptyChild (name, staging))
             continue;
 
-        const auto path = folder.getChildFile (name);
+        const auto path = folder.getChildFile (name.shown());
 
         if (juce::Time::getMillisecondCounterHiRes() > deadline)
             left.push_back ({ path, "the clean-up's time for this start ran out; the next start goes on" });

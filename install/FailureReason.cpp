@@ -1,5 +1,7 @@
 #include "FailureReason.h"
 
+#include "TextDecoding.h"
+
 #include <cerrno>
 #include <cstring>
 
@@ -40,7 +42,8 @@ juce::String FailureReason::ownerName (juce::uint32 uid)
     char buffer[4096];
 
     if (::getpwuid_r ((uid_t) uid, &entry, buffer, sizeof (buffer), &found) == 0 && found != nullptr)
-        return juce::String (found->pw_name);
+        if (const auto name = TextDecoding::text (found->pw_name))
+            return *name;
 #endif
     return "uid " + juce::String (uid);
 }

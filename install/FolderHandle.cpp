@@ -20,7 +20,9 @@
 
 #endif
 
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
 
 namespace
 {
@@ -74,10 +76,13 @@ bool FolderHandle::isOpen() const
     return handle != ExtractedFile::invalid();
 }
 
-bool FolderHandle::isUniqueChildName (const juce::String& name, const juce::String& prefix)
+bool FolderHandle::isUniqueChildName (const NativeName& name, const juce::String& prefix)
 {
-    const auto tail = name.substring (prefix.length());
-    return name.startsWith (prefix) && tail.length() == 16 && tail.containsOnly ("0123456789abcdef");
+    const NativeName start (prefix);
+    const auto* tail = name.bytes() + start.size();
+    const auto isHex = [] (char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); };
+
+    return name.size() == start.size() + 16 && name.startsWith (start) && std::all_of (tail, tail + 16, isHex);
 }
 
 FolderHandle FolderHandle::makeUniqueChild (const juce::String& prefix, juce::String& madeName) const
@@ -103,7 +108,7 @@ FolderHandle FolderHandle::makeUniqueChild (const juce::String& prefix, juce::St
         // Opened by name, so it is checked to be the empty private folder just made: the
         // owner of this folder may have renamed something else onto the name in between.
         auto made = openChild (madeName, false);
-        return made.isPrivateFolder() && made.childNames().isEmpty() ? std::move (made) : FolderHandle();
+        return made.isPrivateFolder() && made.childNames().empty() ? std::move (made) : FolderHandle();
     }
 
     return {};
@@ -176,15 +181,15 @@ FolderHandle FolderHandle::open (const juce::File& folder, bool createMissing, j
     return {};
 }
 
-bool FolderHandle::makeChildFolder (const juce::String& name, bool ownerOnly) const
+bool FolderHandle::makeChildFolder (const NativeName& name, bool ownerOnly) const
 {
-    return mkdirat (handle, name.toRawUTF8(), ownerOnly ? 0700 : 0755) == 0;
+    return mkdirat (handle, name.bytes(), ownerOnly ? 0700 : 0755) == 0;
 }
 
-FolderHandle FolderHandle::openChild (const juce::String& name, bool createMissing) const
+FolderHandle FolderHandle::openChild (const NativeName& name, bool createMissing) const
 {
     constexpr auto flags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
-    auto fd = openat (handle, name.toRawUTF8(), flags);
+    auto fd = openat (handle, name.bytes(), flags);
 
     if (fd >= 0 || errno != ENOENT || ! createMissing)
         return FolderHandle (fd);
@@ -194,7 +199,7 @@ FolderHandle FolderHandle::openChild (const juce::String& name, bool createMissi
     if (! madeHere && errno != EEXIST)
         return {};
 
-    FolderHandle child (openat (handle, name.toRawUTF8(), flags));
+    FolderHandle child (openat (handle, name.bytes(), flags));
 
     // Whatever the caller's umask; only a folder made here and still ours.
     if (madeHere && child.isOwnFolder())
@@ -203,9 +208,9 @@ FolderHandle FolderHandle::openChild (const juce::String& name, bool createMissi
     return child;
 }
 
-std::unique_ptr<ExtractedFile> FolderHandle::createFile (const juce::String& name) const
+std::unique_ptr<ExtractedFile> FolderHandle::createFile (const NativeName& name) const
 {
-    const auto fd = openat (handle, name.toRawUTF8(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    const auto fd = openat (handle, name.bytes(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
 
     if (fd < 0)
         return {};
@@ -214,12 +219,12 @@ std::unique_ptr<ExtractedFile> FolderHandle::createFile (const juce::String& nam
     return fchmod (fd, 0644) == 0 ? std::move (file) : nullptr;
 }
 
-FolderHandle::Kind FolderHandle::kindOf (const juce::String& name) const
+FolderHandle::Kind FolderHandle::kindOf (const NativeName& name) const
 {
     struct stat info
     {};
 
-    if (fstatat (handle, name.toRawUTF8(), &info, AT_SYMLINK_NOFOLLOW) != 0)
+    if (fstatat (handle, name.bytes(), &info, AT_SYMLINK_NOFOLLOW) != 0)
         return errno == ENOENT ? Kind::missing : Kind::unknown;
 
     return S_ISREG (info.st_mode) ? Kind::file : S_ISDIR (info.st_mode) ? Kind::folder : Kind::other;
@@ -227,32 +232,32 @@ FolderHandle::Kind FolderHandle::kindOf (const juce::String& name) const
 
 namespace
 {
-bool folderInfo (int handle, const juce::String& name, struct stat& info)
+bool folderInfo (int handle, const NativeName& name, struct stat& info)
 {
     const auto found = name.isEmpty() ? fstat (handle, &info) == 0
-                                      : fstatat (handle, name.toRawUTF8(), &info, AT_SYMLINK_NOFOLLOW) == 0;
+                                      : fstatat (handle, name.bytes(), &info, AT_SYMLINK_NOFOLLOW) == 0;
 
     return found && S_ISDIR (info.st_mode) && info.st_uid == geteuid();
 }
 }  // namespace
 
-bool FolderHandle::isOwnFolder (const juce::String& name) const
+bool FolderHandle::isOwnFolder (const NativeName& name) const
 {
     struct stat info
     {};
     return folderInfo (handle, name, info);
 }
 
-bool FolderHandle::isPrivateFolder (const juce::String& name) const
+bool FolderHandle::isPrivateFolder (const NativeName& name) const
 {
     struct stat info
     {};
     return folderInfo (handle, name, info) && (info.st_mode & 07777) == 0700;
 }
 
-juce::StringArray FolderHandle::childNames() const
+std::vector<NativeName> FolderHandle::childNames() const
 {
-    juce::StringArray names;
+    std::vector<NativeName> names;
     const auto fd = openat (handle, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
 
     if (fd < 0)
@@ -268,10 +273,8 @@ juce::StringArray FolderHandle::childNames() const
 
     while (const auto* entry = readdir (dir))
     {
-        const juce::String name (juce::CharPointer_UTF8 (entry->d_name));
-
-        if (name != "." && name != "..")
-            names.add (name);
+        if (std::strcmp (entry->d_name, ".") != 0 && std::strcmp (entry->d_name, "..") != 0)
+            names.emplace_back (entry->d_name, std::strlen (entry->d_name));
     }
 
     closedir (dir);
@@ -283,9 +286,9 @@ bool FolderHandle::removeContents (double deadline) const
     return TreeRemoval (*this, deadline).run();
 }
 
-bool FolderHandle::removeChild (const juce::String& name, double deadline) const
+bool FolderHandle::removeChild (const NativeName& name, double deadline) const
 {
-    const auto* path = name.toRawUTF8();
+    const auto* path = name.bytes();
 
     // The owner of the folder may swap a folder for a link or a file at any moment:
     // whatever is found is taken as it is then, a few times over.
@@ -329,22 +332,22 @@ bool FolderHandle::removeChild (const juce::String& name, double deadline) const
     return false;
 }
 
-bool FolderHandle::removeEmptyChild (const juce::String& name, const FolderHandle& expected) const
+bool FolderHandle::removeEmptyChild (const NativeName& name, const FolderHandle& expected) const
 {
     struct stat named
     {
     }, held {};
 
-    return fstatat (handle, name.toRawUTF8(), &named, AT_SYMLINK_NOFOLLOW) == 0 && fstat (expected.handle, &held) == 0
+    return fstatat (handle, name.bytes(), &named, AT_SYMLINK_NOFOLLOW) == 0 && fstat (expected.handle, &held) == 0
         && named.st_dev == held.st_dev && named.st_ino == held.st_ino
-        && unlinkat (handle, name.toRawUTF8(), AT_REMOVEDIR) == 0;
+        && unlinkat (handle, name.bytes(), AT_REMOVEDIR) == 0;
 }
 
-FolderHandle::MoveResult FolderHandle::move (const juce::String& name, const FolderHandle& destination,
-                                             const juce::String& newName, Move how) const
+FolderHandle::MoveResult FolderHandle::move (const NativeName& name, const FolderHandle& destination,
+                                             const NativeName& newName, Move how) const
 {
     const auto flags = (unsigned int) (how == Move::exchange ? RENAME_EXCHANGE : RENAME_NOREPLACE);
-    auto moved = renameat2 (handle, name.toRawUTF8(), destination.handle, newName.toRawUTF8(), flags) == 0;
+    auto moved = renameat2 (handle, name.bytes(), destination.handle, newName.bytes(), flags) == 0;
 
     // A file system that cannot refuse to replace (some network and FUSE ones): the name
     // is checked free just before. Only the folder's owner could fill it in between, and
@@ -354,7 +357,7 @@ FolderHandle::MoveResult FolderHandle::move (const juce::String& name, const Fol
         if (destination.kindOf (newName) != Kind::missing)
             return MoveResult::failed;
 
-        moved = renameat (handle, name.toRawUTF8(), destination.handle, newName.toRawUTF8()) == 0;
+        moved = renameat (handle, name.bytes(), destination.handle, newName.bytes()) == 0;
     }
 
     if (moved)
@@ -410,16 +413,23 @@ namespace
 constexpr DWORD openFlags = FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT;
 constexpr DWORD noDeleteSharing = FILE_SHARE_READ | FILE_SHARE_WRITE;
 
-juce::String finalPathOf (HANDLE handle)
+// The held folder's own path, as the system's UTF-16 units: never made text.
+std::wstring finalPathOf (HANDLE handle)
 {
-    WCHAR path[32768];
-    const auto length = GetFinalPathNameByHandleW (handle, path, (DWORD) std::size (path), FILE_NAME_NORMALIZED);
-    return length > 0 && length < std::size (path) ? juce::String (path, (size_t) length) : juce::String();
+    std::wstring path (32768, L'\0');
+    const auto length = GetFinalPathNameByHandleW (handle, path.data(), (DWORD) path.size(), FILE_NAME_NORMALIZED);
+    path.resize (length > 0 && length < path.size() ? length : 0);
+    return path;
 }
 
-HANDLE openItem (const juce::String& path, DWORD access, DWORD sharing)
+std::wstring pathIn (HANDLE folder, const NativeName& name)
 {
-    return CreateFileW (path.toWideCharPointer(), access, sharing, nullptr, OPEN_EXISTING, openFlags, nullptr);
+    return finalPathOf (folder) + L"\\" + name.wide();
+}
+
+HANDLE openItem (const std::wstring& path, DWORD access, DWORD sharing)
+{
+    return CreateFileW (path.c_str(), access, sharing, nullptr, OPEN_EXISTING, openFlags, nullptr);
 }
 
 bool informationOf (HANDLE handle, BY_HANDLE_FILE_INFORMATION& info)
@@ -470,30 +480,30 @@ FolderHandle FolderHandle::openByParts (const juce::File& folder, bool createMis
     const auto rootParts = sharePath ? 2 : 1;
     const auto root = (sharePath ? "\\\\" : "") + parts[0] + (sharePath ? "\\" + parts[1] : juce::String()) + "\\";
 
-    FolderHandle current (openItem (root, FILE_LIST_DIRECTORY | FILE_TRAVERSE, noDeleteSharing));
+    FolderHandle current (openItem (std::wstring (root.toWideCharPointer()), FILE_LIST_DIRECTORY | FILE_TRAVERSE, noDeleteSharing));
 
     for (int i = rootParts; i < parts.size() && current.isOpen(); ++i)
-        current = current.openChild (parts[i], createMissing);
+        current = current.openChild (NativeName (parts[i]), createMissing);
 
     return current;
 }
 
-bool FolderHandle::makeChildFolder (const juce::String& name, bool) const
+bool FolderHandle::makeChildFolder (const NativeName& name, bool) const
 {
     // The staging folder inherits the plug-in folder's access list; administrators own it.
-    if (CreateDirectoryW ((finalPathOf (handle) + "\\" + name).toWideCharPointer(), nullptr))
+    if (CreateDirectoryW (pathIn (handle, name).c_str(), nullptr))
         return true;
 
     errno = GetLastError() == ERROR_ALREADY_EXISTS ? EEXIST : EACCES;
     return false;
 }
 
-FolderHandle FolderHandle::openChild (const juce::String& name, bool createMissing) const
+FolderHandle FolderHandle::openChild (const NativeName& name, bool createMissing) const
 {
-    const auto path = finalPathOf (handle) + "\\" + name;
+    const auto path = pathIn (handle, name);
 
     if (createMissing)
-        CreateDirectoryW (path.toWideCharPointer(), nullptr);
+        CreateDirectoryW (path.c_str(), nullptr);
 
     FolderHandle child (openItem (path, FILE_LIST_DIRECTORY | FILE_TRAVERSE | DELETE | SYNCHRONIZE, noDeleteSharing));
     BY_HANDLE_FILE_INFORMATION info {};
@@ -513,17 +523,17 @@ FolderHandle FolderHandle::openChild (const juce::String& name, bool createMissi
     return child;
 }
 
-std::unique_ptr<ExtractedFile> FolderHandle::createFile (const juce::String& name) const
+std::unique_ptr<ExtractedFile> FolderHandle::createFile (const NativeName& name) const
 {
-    const auto file = CreateFileW ((finalPathOf (handle) + "\\" + name).toWideCharPointer(), GENERIC_WRITE, 0, nullptr,
+    const auto file = CreateFileW (pathIn (handle, name).c_str(), GENERIC_WRITE, 0, nullptr,
                                    CREATE_NEW, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
 
     return file != INVALID_HANDLE_VALUE ? std::make_unique<ExtractedFile> (file) : nullptr;
 }
 
-FolderHandle::Kind FolderHandle::kindOf (const juce::String& name) const
+FolderHandle::Kind FolderHandle::kindOf (const NativeName& name) const
 {
-    const auto item = openItem (finalPathOf (handle) + "\\" + name, FILE_READ_ATTRIBUTES,
+    const auto item = openItem (pathIn (handle, name), FILE_READ_ATTRIBUTES,
                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE);
     BY_HANDLE_FILE_INFORMATION info {};
     const auto found = informationOf (item, info);
@@ -541,7 +551,7 @@ FolderHandle::Kind FolderHandle::kindOf (const juce::String& name) const
     return (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? Kind::folder : Kind::file;
 }
 
-bool FolderHandle::isOwnFolder (const juce::String& name) const
+bool FolderHandle::isOwnFolder (const NativeName& name) const
 {
     const auto folder = name.isEmpty() ? FolderHandle() : openChild (name, false);
     const auto held = name.isEmpty() ? handle : folder.handle;
@@ -560,34 +570,34 @@ bool FolderHandle::isOwnFolder (const juce::String& name) const
     return ours;
 }
 
-bool FolderHandle::isPrivateFolder (const juce::String& name) const
+bool FolderHandle::isPrivateFolder (const NativeName& name) const
 {
     // Folders here carry no mode bits; the access list is the plug-in folder's.
     return isOwnFolder (name);
 }
 
-juce::StringArray FolderHandle::childNames() const
+std::vector<NativeName> FolderHandle::childNames() const
 {
-    juce::StringArray names;
+    std::vector<NativeName> names;
     WIN32_FIND_DATAW found {};
-    const auto search = FindFirstFileW ((finalPathOf (handle) + "\\*").toWideCharPointer(), &found);
+    const auto search = FindFirstFileW ((finalPathOf (handle) + L"\\*").c_str(), &found);
 
     if (search == INVALID_HANDLE_VALUE)
         return names;
 
     do
     {
-        const juce::String name (found.cFileName);
+        const auto name = NativeName::fromWide (found.cFileName, wcslen (found.cFileName));
 
-        if (name != "." && name != "..")
-            names.add (name);
+        if (name != NativeName (".") && name != NativeName (".."))
+            names.push_back (name);
     } while (FindNextFileW (search, &found));
 
     FindClose (search);
     return names;
 }
 
-bool FolderHandle::removeChild (const juce::String& name, double) const
+bool FolderHandle::removeChild (const NativeName& name, double) const
 {
     return removeChildAt (name, 0);
 }
@@ -611,10 +621,10 @@ bool FolderHandle::removeContentsAt (int depth) const
     return removedAll;
 }
 
-bool FolderHandle::removeChildAt (const juce::String& name, int depth) const
+bool FolderHandle::removeChildAt (const NativeName& name, int depth) const
 {
     // The item as it is, a reparse point included, opened for deletion on its handle.
-    const auto item = openItem (finalPathOf (handle) + "\\" + name, DELETE | FILE_READ_ATTRIBUTES | FILE_LIST_DIRECTORY,
+    const auto item = openItem (pathIn (handle, name), DELETE | FILE_READ_ATTRIBUTES | FILE_LIST_DIRECTORY,
                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE);
     BY_HANDLE_FILE_INFORMATION info {};
 
@@ -626,10 +636,10 @@ bool FolderHandle::removeChildAt (const juce::String& name, int depth) const
     return markDeleted (item) && emptied;
 }
 
-bool FolderHandle::removeEmptyChild (const juce::String& name, const FolderHandle& expected) const
+bool FolderHandle::removeEmptyChild (const NativeName& name, const FolderHandle& expected) const
 {
     BY_HANDLE_FILE_INFORMATION named {}, held {};
-    FolderHandle item (openItem (finalPathOf (handle) + "\\" + name, DELETE | FILE_READ_ATTRIBUTES,
+    FolderHandle item (openItem (pathIn (handle, name), DELETE | FILE_READ_ATTRIBUTES,
                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE));
 
     return informationOf (item.handle, named) && informationOf (expected.handle, held)
@@ -637,29 +647,29 @@ bool FolderHandle::removeEmptyChild (const juce::String& name, const FolderHandl
         && named.nFileIndexLow == held.nFileIndexLow && markDeleted (item.handle);
 }
 
-FolderHandle::MoveResult FolderHandle::move (const juce::String& name, const FolderHandle& destination,
-                                             const juce::String& newName, Move how) const
+FolderHandle::MoveResult FolderHandle::move (const NativeName& name, const FolderHandle& destination,
+                                             const NativeName& newName, Move how) const
 {
     if (how == Move::exchange)
         return kindOf (name) == Kind::missing || destination.kindOf (newName) != Kind::missing
                  ? MoveResult::notSupported
                  : MoveResult::destinationMissing;
 
-    FolderHandle item (openItem (finalPathOf (handle) + "\\" + name, DELETE | SYNCHRONIZE,
+    FolderHandle item (openItem (pathIn (handle, name), DELETE | SYNCHRONIZE,
                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE));
 
     if (! item.isOpen())
         return MoveResult::failed;
 
     // The new name is relative to the destination folder's handle.
-    const auto wide = newName.toWideCharPointer();
-    const auto nameBytes = (DWORD) (wcslen (wide) * sizeof (WCHAR));
+    const auto wide = newName.wide();
+    const auto nameBytes = (DWORD) (wide.size() * sizeof (WCHAR));
     juce::HeapBlock<char> buffer (sizeof (FILE_RENAME_INFO) + nameBytes, true);
     auto* rename = reinterpret_cast<FILE_RENAME_INFO*> (buffer.get());
     rename->ReplaceIfExists = FALSE;
     rename->RootDirectory = destination.handle;
     rename->FileNameLength = nameBytes;
-    memcpy (rename->FileName, wide, nameBytes);
+    memcpy (rename->FileName, wide.data(), nameBytes);
 
     return SetFileInformationByHandle (item.handle, FileRenameInfo, rename,
                                        (DWORD) (sizeof (FILE_RENAME_INFO) + nameBytes))

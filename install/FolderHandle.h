@@ -1,8 +1,11 @@
 #pragma once
 
 #include "ExtractedFile.h"
+#include "NativeName.h"
 
 #include <juce_core/juce_core.h>
+
+#include <vector>
 
 // An open folder below which every operation works through the handle, never by
 // resolving a path again, and never follows a link (a reparse point on Windows).
@@ -43,18 +46,18 @@ public:
 #endif
 
     // A folder inside this one, never through a link; see open() for createMissing.
-    FolderHandle openChild (const juce::String& name, bool createMissing) const;
+    FolderHandle openChild (const NativeName& name, bool createMissing) const;
 
     // A new folder with a name nobody can guess, prefix + 16 hex digits, readable by
     // its owner only while it is worked in. An existing folder is never taken.
     FolderHandle makeUniqueChild (const juce::String& prefix, juce::String& madeName) const;
 
     // Whether name follows makeUniqueChild's pattern for prefix.
-    static bool isUniqueChildName (const juce::String& name, const juce::String& prefix);
+    static bool isUniqueChildName (const NativeName& name, const juce::String& prefix);
 
     // A new regular file (0644), opened for writing; never an existing file or a link.
     // Empty when it cannot be made.
-    std::unique_ptr<ExtractedFile> createFile (const juce::String& name) const;
+    std::unique_ptr<ExtractedFile> createFile (const NativeName& name) const;
 
     enum class Kind
     {
@@ -66,28 +69,29 @@ public:
     };
 
     // What the name is, not following a link (a link is "other").
-    Kind kindOf (const juce::String& name) const;
+    Kind kindOf (const NativeName& name) const;
 
     // Whether a folder named name is owned by this process's user and not a link. The
     // handle's own folder when name is empty.
-    bool isOwnFolder (const juce::String& name = {}) const;
+    bool isOwnFolder (const NativeName& name = {}) const;
 
     // Whether it is moreover private to that user (0700), as makeUniqueChild makes them
     // and no installed item is: a folder owner cannot pass one off for the other.
-    bool isPrivateFolder (const juce::String& name = {}) const;
+    bool isPrivateFolder (const NativeName& name = {}) const;
 
-    juce::StringArray childNames() const;
+    // Every name in the folder, as the bytes the system holds.
+    std::vector<NativeName> childNames() const;
 
     // Removes name: a file or a link is unlinked (a link is never followed), a folder
     // is emptied through its own handle (see TreeRemoval: any depth and width), then
     // removed. Missing counts as removed. Goes on past failures, removing what it can;
     // with a deadline (a Time::getMillisecondCounterHiRes() value, 0 for none) it stops
     // once that has passed. errno tells what stopped it.
-    bool removeChild (const juce::String& name, double deadline = 0) const;
+    bool removeChild (const NativeName& name, double deadline = 0) const;
     bool removeContents (double deadline = 0) const;
 
     // Removes name only when it is still this very folder (and then only when empty).
-    bool removeEmptyChild (const juce::String& name, const FolderHandle& expected) const;
+    bool removeEmptyChild (const NativeName& name, const FolderHandle& expected) const;
 
     // Renames within one file system, never copying. exchange swaps two existing items
     // in one step; otherwise an existing destination is never replaced.
@@ -106,8 +110,7 @@ public:
         failed
     };
 
-    MoveResult move (const juce::String& name, const FolderHandle& destination, const juce::String& newName,
-                     Move) const;
+    MoveResult move (const NativeName& name, const FolderHandle& destination, const NativeName& newName, Move) const;
 
     // Makes this folder's entries (and with recursive, those of every folder below it)
     // safe on disk.
@@ -118,10 +121,10 @@ private:
 #if JUCE_WINDOWS
     static FolderHandle openByParts (const juce::File& folder, bool createMissing);
 #endif
-    bool makeChildFolder (const juce::String& name, bool ownerOnly) const;
+    bool makeChildFolder (const NativeName& name, bool ownerOnly) const;
 #if JUCE_WINDOWS
     bool removeContentsAt (int depth) const;
-    bool removeChildAt (const juce::String& name, int depth) const;
+    bool removeChildAt (const NativeName& name, int depth) const;
 #endif
     bool sync (int depth) const;
 

@@ -99,9 +99,10 @@ private:
         if (! folder.isOpen())
             return differ (path, "cannot be opened");
 
+        // A name that is not even text is no entry of the archive either.
         for (const auto& child : folder.childNames())
-            if (expected.children.count (child) == 0)
-                differ (path + "/" + child, "not part of the product");
+            if (const auto text = child.text(); ! text.has_value() || expected.children.count (*text) == 0)
+                differ (path + "/" + child.shown(), "not part of the product");
 
         for (const auto& child : expected.children)
             compare (folder, child, path + "/" + child);

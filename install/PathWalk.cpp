@@ -1,6 +1,7 @@
 #include "PathWalk.h"
 
 #include "FailureReason.h"
+#include "TextDecoding.h"
 
 #include <cerrno>
 #include <deque>
@@ -204,13 +205,21 @@ private:
         if (length <= 0 || (size_t) length >= sizeof (target))
             return failed (length < 0 ? errno : ENAMETOOLONG, path);
 
+        // Exactly the bytes the link holds, and only as well-formed text: a malformed form
+        // could otherwise decode to another name, or to a "/".
+        const auto text = TextDecoding::text (target, (size_t) length);
+
+        if (! text.has_value())
+            return refused ("the path holds a link whose target is not well-formed UTF-8: " + path + " -> "
+                            + TextDecoding::escaped (target, (size_t) length));
+
         if (*controller != 0 && ! userLink.has_value())
         {
             userLink = *controller;
             userLinkPath = path;
         }
 
-        const juce::String destination (juce::CharPointer_UTF8 (target), (size_t) length);
+        const auto& destination = *text;
         auto parts = partsOf (destination);
         rest.insert (rest.begin(), parts.begin(), parts.end());
 

@@ -7,6 +7,8 @@
 
 #if JUCE_WINDOWS
 # include "platform/windows/WindowsPlatform.h"
+#else
+# include <pwd.h>
 #endif
 
 namespace
@@ -46,11 +48,28 @@ juce::String collapseSeparators (const juce::String& path)
 
     return result;
 }
+// The folder a settings path names; "~" is the given home, whatever the environment says.
+juce::File folderNamed (const juce::String& path, const juce::File& home)
+{
+    if (path.isEmpty())
+        return {};
+
+    if (! path.startsWithChar ('~'))
+        return juce::File (collapseSeparators (path));
+
+    const auto rest = path.substring (1);
+
+    if (home == juce::File() || ! (rest.isEmpty() || rest.startsWithChar ('/') || rest.startsWithChar ('\\')))
+        return {};
+
+    return juce::File (collapseSeparators (home.getFullPathName() + "/" + rest.trimCharactersAtStart ("/\\")));
+}
 }  // namespace
 
 const juce::String SettingsFile::fileName { "PluginManagerSettings.txt" };
 
-std::optional<std::array<juce::File, 3>> SettingsFile::readFolders (const juce::MemoryBlock& content)
+std::optional<std::array<juce::File, 3>> SettingsFile::readFolders (const juce::MemoryBlock& content,
+                                                                    const juce::File& home)
 {
     const auto text = TextDecoding::decodeFile (content);
 
@@ -69,7 +88,7 @@ std::optional<std::array<juce::File, 3>> SettingsFile::readFolders (const juce::
         // A missing attribute leaves the format without a folder; it is never
         // resolved against the working directory or the file-system root.
         const auto path = root->getStringAttribute (pathAttributes[index]);
-        folders[(size_t) index] = path.isEmpty() ? juce::File() : juce::File (collapseSeparators (path));
+        folders[(size_t) index] = folderNamed (path, home);
     }
 
     return folders;
@@ -95,23 +114,41 @@ namespace
 // Larger than any settings file a person writes, and bounded all the same.
 constexpr size_t largestFile = 256 * 1024 * 1024;
 
-std::optional<std::array<juce::File, 3>> readFile (const juce::File& makerFolder)
+std::optional<std::array<juce::File, 3>> readFile (const juce::File& makerFolder, const juce::File& home)
 {
     // Only a regular file is read, never through a link, and never a FIFO that would wait.
     const auto content = RegularFileReader::readAll (makerFolder, SettingsFile::fileName, largestFile);
-    return content.has_value() ? SettingsFile::readFolders (*content) : std::nullopt;
+    return content.has_value() ? SettingsFile::readFolders (*content, home) : std::nullopt;
 }
 }  // namespace
 
-std::array<juce::File, 3> SettingsFile::read (const juce::File& makerFolder, const std::array<juce::File, 3>& defaults)
+juce::File SettingsFile::machineHome()
 {
-    return readFile (makerFolder).value_or (defaults);
+#if JUCE_WINDOWS
+    return {};
+#else
+    passwd entry {};
+    passwd* found = nullptr;
+    char buffer[4096];
+    const auto home = ::getpwuid_r (0, &entry, buffer, sizeof (buffer), &found) == 0 && found != nullptr
+                        ? TextDecoding::text (found->pw_dir)
+                        : std::nullopt;
+
+    return home.has_value() && home->startsWithChar ('/') ? juce::File (*home) : juce::File();
+#endif
+}
+
+std::array<juce::File, 3> SettingsFile::read (const juce::File& makerFolder, const std::array<juce::File, 3>& defaults,
+                                              const juce::File& home)
+{
+    return readFile (makerFolder, home).value_or (defaults);
 }
 
 // Every installer of the maker shares one settings file naming the plug-in folders:
 // read it when it is there, otherwise write it with the folders in force now.
 std::array<juce::File, 3> SettingsFile::loadOrCreate (const juce::File& makerFolder,
-                                                      const std::array<juce::File, 3>& defaults, bool machineWide)
+                                                      const std::array<juce::File, 3>& defaults,
+                                                      const juce::File& home, [[maybe_unused]] bool machineWide)
 {
     const auto settingsFile = makerFolder.getChildFile (fileName);
 
@@ -124,7 +161,7 @@ std::array<juce::File, 3> SettingsFile::loadOrCreate (const juce::File& makerFol
 
     if (RegularFileReader::anythingAt (settingsFile))
     {
-        const auto folders = readFile (makerFolder);
+        const auto folders = readFile (makerFolder, home);
 
         if (! folders.has_value())
             return defaults;

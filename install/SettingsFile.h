@@ -14,7 +14,14 @@ public:
 
     // The folder of each format, by format index, as the file's content names them: a
     // missing attribute gives an empty File. Nothing when it is not a readable document.
-    static std::optional<std::array<juce::File, 3>> readFolders (const juce::MemoryBlock& content);
+    // A path that starts with "~" lies in home ("~" alone or "~/..."), never in a folder
+    // the environment names; "~name", or any "~" where home is empty, gives no folder.
+    static std::optional<std::array<juce::File, 3>> readFolders (const juce::MemoryBlock& content,
+                                                                 const juce::File& home = {});
+
+    // What "~" means in the machine-wide settings: the home of root's own account, as the
+    // account database names it, since machine-wide passes run as root.
+    static juce::File machineHome();
 
     // The document a first start writes, naming the folders in force.
     static juce::XmlElement makeDocument (const std::array<juce::File, 3>& folders);
@@ -27,10 +34,12 @@ public:
     // A user's own settings file (machineWide false) takes no part in the machine's
     // protection of the shared one.
     static std::array<juce::File, 3> loadOrCreate (const juce::File& makerFolder,
-                                                   const std::array<juce::File, 3>& defaults, bool machineWide = true);
+                                                   const std::array<juce::File, 3>& defaults,
+                                                   const juce::File& home = {}, bool machineWide = true);
 
     // The same folders, reading only: a missing file leaves the defaults and writes nothing.
-    static std::array<juce::File, 3> read (const juce::File& makerFolder, const std::array<juce::File, 3>& defaults);
+    static std::array<juce::File, 3> read (const juce::File& makerFolder, const std::array<juce::File, 3>& defaults,
+                                           const juce::File& home = {});
 
     // Elements nested deeper than this are not a settings file but an attack on the
     // framework's XML reader, which descends once per level.

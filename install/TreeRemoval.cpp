@@ -1,6 +1,7 @@
 #include "TreeRemoval.h"
 
 #include <cerrno>
+#include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/random.h>
@@ -39,7 +40,7 @@ public:
     {
         while (const auto* entry = ::readdir (dir))
             if (strcmp (entry->d_name, ".") != 0 && strcmp (entry->d_name, "..") != 0)
-                return entry->d_name;
+                return entry->d_name;  // bytes, whatever they are: never made text
 
         return nullptr;
     }
@@ -106,7 +107,7 @@ TreeRemoval::Removed TreeRemoval::removeEntry (const FolderHandle& folder, const
         if (depth + 1 >= heldLevels)
             return moveUp (folder, name) ? Removed::yes : Removed::no;
 
-        const auto child = folder.openChild (juce::String (juce::CharPointer_UTF8 (name)), false);
+        const auto child = folder.openChild (NativeName (name, std::strlen (name)), false);
 
         if (! child.isOpen())
         {

@@ -24,13 +24,14 @@ MainComponent::MainComponent() : MainComponent (platformApplicationDataFolder(),
 }
 
 MainComponent::MainComponent (const juce::File& applicationData, const juce::File& pluginFolderBase)
-    : MainComponent (applicationData, PluginFormats::defaultFolders (pluginFolderBase), false)
+    : MainComponent (applicationData, PluginFormats::defaultFolders (pluginFolderBase), false,
+                     SettingsFile::machineHome())
 {
 }
 
 MainComponent::MainComponent (const juce::File& applicationData, const std::array<juce::File, 3>& defaultFolders,
-                              bool forOneUser)
-    : applicationDataFolder (applicationData), perUser (forOneUser)
+                              bool forOneUser, const juce::File& home)
+    : applicationDataFolder (applicationData), perUser (forOneUser), accountHome (home)
 {
     juce::LookAndFeel::setDefaultLookAndFeel (&lookAndFeel);
 
@@ -107,7 +108,7 @@ juce::File MainComponent::platformPluginFolderBase()
 void MainComponent::loadOrCreateSettings()
 {
     settingsFolder = SettingsFile::makerFolder (applicationDataFolder);
-    formatFolders = SettingsFile::loadOrCreate (settingsFolder, formatFolders, ! perUser);
+    formatFolders = SettingsFile::loadOrCreate (settingsFolder, formatFolders, accountHome, ! perUser);
 
     if (perUser)
         formatFolders[2] = juce::File();

@@ -33,8 +33,9 @@ public:
 
     // For one user alone: the settings file in that user's configuration folder, the
     // per-user plug-in folders as its defaults, and no AAX folder, which hosts have none of.
+    // home is the account's home, which a "~" in a settings path stands for.
     MainComponent (const juce::File& userConfigurationFolder, const std::array<juce::File, 3>& userFolders,
-                   bool perUser);
+                   bool perUser, const juce::File& home);
 
     ~MainComponent() override;
 
@@ -119,6 +120,7 @@ private:
 
     const juce::File applicationDataFolder;
     const bool perUser;
+    const juce::File accountHome;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainComponent)
 };
