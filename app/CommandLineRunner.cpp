@@ -5,6 +5,7 @@
 #include "install/InstallPass.h"
 #include "install/PassLock.h"
 #include "install/InstalledState.h"
+#include "install/LogFile.h"
 #include "install/PluginFormats.h"
 #include "install/SettingsFile.h"
 #include "install/TextDecoding.h"
@@ -13,8 +14,6 @@
 
 #if ! JUCE_WINDOWS
 # include <cerrno>
-# include <cstring>
-# include <fcntl.h>
 # include <pwd.h>
 # include <unistd.h>
 #endif
@@ -58,32 +57,8 @@ public:
 private:
     juce::String append() const
     {
-#if JUCE_WINDOWS
-        juce::FileOutputStream stream (juce::File::getCurrentWorkingDirectory().getChildFile (file));
-
-        if (! stream.openedOk() || ! stream.writeText (lines, false, false, nullptr))
-            return stream.getStatus().getErrorMessage();
-
-        stream.flush();
-        return stream.getStatus().wasOk() ? juce::String() : stream.getStatus().getErrorMessage();
-#else
-        // Never through a link: root may be writing into a folder another user controls.
-        const auto fd =
-            ::open (file.toRawUTF8(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0644);
-
-        if (fd < 0)
-            return std::strerror (errno);
-
-        const auto* text = lines.toRawUTF8();
-        const auto size = std::strlen (text);
-        const auto written = ::write (fd, text, size);
-        const auto closed = ::close (fd);
-
-        if (written != (ssize_t) size || closed != 0)
-            return std::strerror (errno);
-
-        return {};
-#endif
+        const auto written = LogFile::append (file, lines);
+        return written.wasOk() ? juce::String() : shown (written.getErrorMessage());
     }
 
     const juce::String file;

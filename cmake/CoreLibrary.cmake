@@ -18,6 +18,8 @@ add_library(PluginManagerCore STATIC
     install/FailureReason.cpp
     install/FailureReason.h
     install/Leftover.h
+    install/LogFile.cpp
+    install/LogFile.h
     install/NativeName.cpp
     install/NativeName.h
     install/ItemVerifier.cpp
@@ -39,6 +41,8 @@ add_library(PluginManagerCore STATIC
     install/RegularFileReader.cpp
     install/RegularFileReader.h
     install/SettingsFile.cpp
+    install/Sha256.cpp
+    install/Sha256.h
     install/SettingsFile.h
     install/TextDecoding.cpp
     install/TextDecoding.h
@@ -87,9 +91,13 @@ if(NOT WIN32)
         install/TreeRemoval.h)
 endif()
 
+if(NOT WIN32)
+    target_link_libraries(PluginManagerCore PRIVATE OpenSSL::Crypto)
+endif()
+
 if(WIN32)
     target_sources(PluginManagerCore PRIVATE
         platform/windows/WindowsPlatform.cpp
         platform/windows/WindowsPlatform.h)
-    target_link_libraries(PluginManagerCore PRIVATE advapi32 version)
+    target_link_libraries(PluginManagerCore PRIVATE advapi32 bcrypt version)
 endif()

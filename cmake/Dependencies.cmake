@@ -9,6 +9,10 @@ add_subdirectory("${DEPENDENCY_CACHE}/juce" "${CMAKE_BINARY_DIR}/juce" EXCLUDE_F
 find_package(ZLIB REQUIRED)
 find_package(PNG REQUIRED)
 find_package(JPEG REQUIRED)
+# SHA-256 of installed files (Debian: libssl-dev); Windows uses the system's CNG.
+if(NOT WIN32)
+    find_package(OpenSSL REQUIRED COMPONENTS Crypto)
+endif()
 
 set(SOURCE_SANS_PRO_REGULAR "${DEPENDENCY_CACHE}/fonts/SourceSansPro-Regular.ttf")
 if(NOT EXISTS "${SOURCE_SANS_PRO_REGULAR}")

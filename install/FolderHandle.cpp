@@ -255,6 +255,23 @@ bool FolderHandle::isPrivateFolder (const NativeName& name) const
     return folderInfo (handle, name, info) && (info.st_mode & 07777) == 0700;
 }
 
+juce::String FolderHandle::protectionProblem (const NativeName& name) const
+{
+    struct stat info
+    {};
+
+    if (fstatat (handle, name.bytes(), &info, AT_SYMLINK_NOFOLLOW) != 0)
+        return FailureReason::ofError (errno, name.shown());
+
+    const auto mode = info.st_mode & 07777;
+    const auto wanted = S_ISDIR (info.st_mode) ? 0755u : 0644u;
+
+    if (info.st_uid != geteuid())
+        return "owned by " + FailureReason::ownerName (info.st_uid);
+
+    return mode == wanted ? juce::String() : juce::String::formatted ("mode %04o, not %04o", (unsigned) mode, wanted);
+}
+
 std::vector<NativeName> FolderHandle::childNames() const
 {
     std::vector<NativeName> names;
@@ -574,6 +591,12 @@ bool FolderHandle::isPrivateFolder (const NativeName& name) const
 {
     // Folders here carry no mode bits; the access list is the plug-in folder's.
     return isOwnFolder (name);
+}
+
+juce::String FolderHandle::protectionProblem (const NativeName&) const
+{
+    // Items inherit the plug-in folder's access list; there are no modes to compare.
+    return {};
 }
 
 std::vector<NativeName> FolderHandle::childNames() const

@@ -79,6 +79,12 @@ public:
     // and no installed item is: a folder owner cannot pass one off for the other.
     bool isPrivateFolder (const NativeName& name = {}) const;
 
+    // What keeps name from counting as installed by this process: empty when it belongs
+    // to this process's user and carries exactly the installer's mode (folders 0755, files
+    // 0644: no set-id bits, no write for group or others); otherwise the owner or the mode
+    // found, in words. A link is never followed.
+    juce::String protectionProblem (const NativeName& name) const;
+
     // Every name in the folder, as the bytes the system holds.
     std::vector<NativeName> childNames() const;
 

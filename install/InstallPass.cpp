@@ -13,15 +13,18 @@ struct Archive
 {
     const char* data;
     size_t size;
+    ItemVerifier::Digests digests;  // written beside the archive when it was made
 };
 
 Archive archiveOf (int formatIndex)
 {
+    using namespace BinaryData;
+
     switch (formatIndex)
     {
-        case 0: return { BinaryData::vst3_zip, (size_t) BinaryData::vst3_zipSize };
-        case 1: return { BinaryData::clap_zip, (size_t) BinaryData::clap_zipSize };
-        default: return { BinaryData::aax_zip, (size_t) BinaryData::aax_zipSize };
+        case 0: return { vst3_zip, (size_t) vst3_zipSize, { vst3_sha256, (size_t) vst3_sha256Size } };
+        case 1: return { clap_zip, (size_t) clap_zipSize, { clap_sha256, (size_t) clap_sha256Size } };
+        default: return { aax_zip, (size_t) aax_zipSize, { aax_sha256, (size_t) aax_sha256Size } };
     }
 }
 
@@ -54,7 +57,7 @@ FormatOutcome installOrUninstall (const juce::File& folder, const InstalledState
 
     if (! force)
     {
-        const auto report = ItemVerifier (folder, item).verify (archive.data, archive.size);
+        const auto report = ItemVerifier (folder, item).verify (archive.data, archive.size, archive.digests);
 
         if (report.verdict == ItemVerifier::Verdict::intact)
             return { Outcome::unchanged, {} };
@@ -137,7 +140,8 @@ std::array<ItemVerifier::Report, 3> InstallPass::verify (const std::array<bool, 
                             [this, index, name = state.installedFileName (index)]
                             {
                                 const auto archive = archiveOf (index);
-                                return ItemVerifier (folders[(size_t) index], name).verify (archive.data, archive.size);
+                                return ItemVerifier (folders[(size_t) index], name)
+                                    .verify (archive.data, archive.size, archive.digests);
                             });
 
     for (size_t index = 0; index < reports.size(); ++index)

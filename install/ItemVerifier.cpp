@@ -1,9 +1,10 @@
 #include "ItemVerifier.h"
 
 #include "ArchiveInstaller.h"
-#include "EntryInflater.h"
 #include "FolderHandle.h"
 #include "RegularFileReader.h"
+#include "Sha256.h"
+#include "TextDecoding.h"
 #include "ZipCentralDirectory.h"
 
 #include <cerrno>
@@ -16,15 +17,30 @@ struct Entry
 {
     bool folder = true;
     juce::int64 size = 0;
-    juce::uint32 crc = 0;
+    juce::String sha256;
     std::set<juce::String> children;  // names, for a folder
 };
 
+// Entry name to digest, from the lines the build wrote.
+std::map<juce::String, juce::String> digestsByName (ItemVerifier::Digests digests)
+{
+    std::map<juce::String, juce::String> found;
+    const auto text = TextDecoding::text (digests.text, digests.size).value_or (juce::String());
+
+    for (const auto& line : juce::StringArray::fromLines (text))
+        if (line.length() > 66 && line.substring (64, 66) == "  ")
+            found[line.substring (66)] = line.substring (0, 64);
+
+    return found;
+}
+
 // What the archive would unpack, by path inside the plug-in folder ('/'-separated, the
 // item's name first). Empty when the archive is refused as an install would refuse it.
-std::map<juce::String, Entry> entriesOf (const void* archive, size_t size, const juce::String& itemName)
+std::map<juce::String, Entry> entriesOf (const void* archive, size_t size, ItemVerifier::Digests digests,
+                                         const juce::String& itemName)
 {
     std::map<juce::String, Entry> tree;
+    const auto digestOf = digestsByName (digests);
     const auto located = ZipCentralDirectory::read (archive, size);
     juce::ZipFile zip (new juce::MemoryInputStream (archive, size, false), true);
 
@@ -53,7 +69,15 @@ std::map<juce::String, Entry> entriesOf (const void* archive, size_t size, const
             auto& entry = tree[path];
 
             if (part == parts.size() - 1 && ! isFolder)
-                entry = { false, zipEntry->uncompressedSize, located[(size_t) index].crc, {} };
+            {
+                // A file without its digest could not be told from a forgery.
+                const auto digest = digestOf.find (zipEntry->filename);
+
+                if (digest == digestOf.end())
+                    return {};
+
+                entry = { false, zipEntry->uncompressedSize, digest->second, {} };
+            }
         }
     }
 
@@ -99,6 +123,10 @@ private:
         if (! folder.isOpen())
             return differ (path, "cannot be opened");
 
+        // A folder that someone else may write into is no longer the installed one.
+        if (const auto problem = parent.protectionProblem (name); problem.isNotEmpty())
+            differ (path, problem);
+
         // A name that is not even text is no entry of the archive either.
         for (const auto& child : folder.childNames())
             if (const auto text = child.text(); ! text.has_value() || expected.children.count (*text) == 0)
@@ -119,14 +147,16 @@ private:
         if (stream->getTotalLength() != expected.size)
             return differ (path, "changed (size)");
 
-        juce::uint32 crc = 0;
+        Sha256 digest;
         juce::int64 read = 0;
 
         for (int got; (got = stream->read (block, blockSize)) > 0; read += got)
-            crc = EntryInflater::checksum (crc, block, (size_t) got);
+            digest.add (block, (size_t) got);
 
-        if (read != expected.size || crc != expected.crc)
+        if (read != expected.size || digest.finish() != expected.sha256)
             differ (path, "changed");
+        else if (const auto problem = folder.protectionProblem (name); problem.isNotEmpty())
+            differ (path, problem);
     }
 
     void differ (const juce::String& path, const juce::String& what)
@@ -149,7 +179,7 @@ ItemVerifier::ItemVerifier (const juce::File& pluginFolder, const juce::String& 
 {
 }
 
-ItemVerifier::Report ItemVerifier::verify (const void* archive, size_t size) const
+ItemVerifier::Report ItemVerifier::verify (const void* archive, size_t size, Digests digests) const
 {
     Report report;
 
@@ -175,7 +205,7 @@ ItemVerifier::Report ItemVerifier::verify (const void* archive, size_t size) con
     if (pluginFolder.kindOf (itemName) == FolderHandle::Kind::missing)
         return report;
 
-    const auto expected = entriesOf (archive, size, itemName);
+    const auto expected = entriesOf (archive, size, digests, itemName);
 
     if (expected.empty())
     {

@@ -5,8 +5,8 @@
 class FolderHandle;
 
 // Tells an intact install from a damaged one: compares the item in a plug-in folder with
-// the archive it is unpacked from, entry by entry (name, kind, size and CRC-32), and
-// finds whatever the item holds that the archive does not. It reads as the rest of the
+// the archive it is unpacked from, entry by entry (name, kind, size and SHA-256 digest,
+// owner and mode), and finds whatever the item holds that the archive does not. It reads as the rest of the
 // installer does, through held folder handles: no link is followed, nothing that is not
 // a regular file is read, nothing waits and nothing is written.
 class ItemVerifier final
@@ -30,9 +30,19 @@ public:
     // How many differences a report names at most; the comparison stops there.
     static constexpr int mostDifferences = 5;
 
+    // The SHA-256 digest of each file the archive holds, one "digest  entry name" line
+    // per file, as the build writes it beside the archive.
+    struct Digests
+    {
+        const char* text;
+        size_t size;
+    };
+
     ItemVerifier (const juce::File& pluginFolder, const juce::String& itemName);
 
-    Report verify (const void* archive, size_t size) const;
+    // Every entry's name, kind and size, every file's digest, and the installer's owner
+    // and modes (see FolderHandle::protectionProblem).
+    Report verify (const void* archive, size_t size, Digests) const;
 
 private:
     const juce::File folder;

@@ -2,20 +2,67 @@
 #include "helpers/ScratchFolder.h"
 #include "helpers/TestArchive.h"
 #include "install/ArchiveInstaller.h"
+#include "install/EntryInflater.h"
+#include "install/FailureReason.h"
 #include "install/ItemVerifier.h"
 
 #include <catch2/catch_test_macros.hpp>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace
+{
+// CRC-32 is linear: four bytes after any prefix give any CRC wanted.
+juce::MemoryBlock withCrcOf (const juce::String& original, const juce::String& prefix)
+{
+    std::array<juce::uint32, 256> table {};
+
+    for (juce::uint32 i = 0; i < 256; ++i)
+    {
+        auto c = i;
+
+        for (int bit = 0; bit < 8; ++bit)
+            c = (c & 1) != 0 ? (c >> 1) ^ 0xedb88320u : c >> 1;
+
+        table[i] = c;
+    }
+
+    auto wanted = EntryInflater::checksum (0, original.toRawUTF8(), (size_t) original.length()) ^ 0xffffffffu;
+
+    for (int step = 0; step < 4; ++step)
+    {
+        const auto index = (juce::uint32) (std::find_if (table.begin(), table.end(),
+                                                         [&] (auto t) { return (t >> 24) == (wanted >> 24); })
+                                           - table.begin());
+        wanted = ((wanted ^ table[index]) << 8) | index;
+    }
+
+    const auto patch = wanted ^ EntryInflater::checksum (0, prefix.toRawUTF8(), (size_t) prefix.length()) ^ 0xffffffffu;
+    juce::MemoryBlock forged (prefix.toRawUTF8(), (size_t) prefix.length());
+
+    const juce::uint8 bytes[] { (juce::uint8) patch, (juce::uint8) (patch >> 8), (juce::uint8) (patch >> 16),
+                                (juce::uint8) (patch >> 24) };
+    forged.append (bytes, sizeof (bytes));
+
+    return forged;
+}
+}  // namespace
 
 TEST_CASE ("Verifying tells an intact item from every kind of damage", "[verify]")
 {
     ScratchFolder scratch;
     const auto plugins = scratch / "plugins";
-    const auto archive = zipOf ({ { "Item.vst3/Contents/module", "the module's bytes" },
-                                  { "Item.vst3/Contents/Resources/", "" },
-                                  { "Item.vst3/Contents/info", "about" } });
+    const std::initializer_list<std::pair<const char*, const char*>> entries {
+        { "Item.vst3/Contents/module", "the module's bytes" },
+        { "Item.vst3/Contents/Resources/", "" },
+        { "Item.vst3/Contents/info", "about" }
+    };
+    const auto archive = zipOf (entries);
+    const auto digests = digestsOf (entries);
     const auto item = plugins.getChildFile ("Item.vst3/Contents");
     const ItemVerifier verifier (plugins, "Item.vst3");
-    const auto verify = [&] { return verifier.verify (archive.getData(), archive.getSize()); };
+    const auto verify = [&] { return verifier.verify (archive.getData(), archive.getSize(), digestsIn (digests)); };
 
     CHECK (verify().verdict == ItemVerifier::Verdict::notInstalled);
     REQUIRE (ArchiveInstaller (plugins, "Item.vst3").install (archive.getData(), archive.getSize()));
@@ -34,6 +81,28 @@ TEST_CASE ("Verifying tells an intact item from every kind of damage", "[verify]
     {
         REQUIRE (item.getChildFile ("module").replaceWithText ("the module's byteS"));
         CHECK (modifiedAt ("Item.vst3/Contents/module: changed"));
+    }
+
+    SECTION ("a module forged to the same size and CRC-32")
+    {
+        const juce::String original ("the module's bytes");
+        const auto forged = withCrcOf (original, "evil module!!!");
+        REQUIRE (forged.getSize() == (size_t) original.length());
+        REQUIRE (EntryInflater::checksum (0, forged.getData(), forged.getSize())
+                 == EntryInflater::checksum (0, original.toRawUTF8(), (size_t) original.length()));
+        REQUIRE (item.getChildFile ("module").replaceWithData (forged.getData(), forged.getSize()));
+        CHECK (modifiedAt ("Item.vst3/Contents/module: changed"));
+    }
+
+    SECTION ("an entry someone else owns, or may write")
+    {
+        REQUIRE (chmod (item.getChildFile ("module").getFullPathName().toRawUTF8(), 0666) == 0);
+        CHECK (modifiedAt ("Item.vst3/Contents/module: mode 0666, not 0644"));
+        REQUIRE (chmod (item.getChildFile ("module").getFullPathName().toRawUTF8(), 04644) == 0);
+        CHECK (modifiedAt ("Item.vst3/Contents/module: mode 4644, not 0644"));
+        REQUIRE (chmod (item.getChildFile ("module").getFullPathName().toRawUTF8(), 0644) == 0);
+        REQUIRE (chown (item.getFullPathName().toRawUTF8(), 65534, 65534) == 0);
+        CHECK (modifiedAt ("Item.vst3/Contents: owned by " + FailureReason::ownerName (65534)));
     }
 
     SECTION ("a file removed, or grown")

@@ -13,6 +13,12 @@
 
 #include <zlib.h>
 
+#ifdef _WIN32
+# include "platform/windows/WindowsPlatform.h"
+#else
+# include <openssl/evp.h>
+#endif
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -976,30 +982,71 @@ Bytes makeZip (const std::vector<ZipEntry>& entries)
 
 const std::string productName = "Glass Tundra Lights";
 
-Bytes makeClapArchive()
+std::vector<ZipEntry> clapEntries()
 {
-    return makeZip ({ { productName + ".clap", makeModule ({ 16556512, 0xc1a9'5e3d'71b2'04f8ull, 217, false }) } });
+    return { { productName + ".clap", makeModule ({ 16556512, 0xc1a9'5e3d'71b2'04f8ull, 217, false }) } };
 }
 
-Bytes makeAaxArchive (const Bytes& folderIcon)
+std::vector<ZipEntry> aaxEntries (const Bytes& folderIcon)
 {
     const auto bundle = productName + ".aaxplugin\\";
-    return makeZip ({ { bundle + "Contents\\", {}, true },
+    return { { bundle + "Contents\\", {}, true },
                       { bundle + "desktop.ini", toBytes (desktopIni()) },
                       { bundle + "Plugin.ico", folderIcon },
                       { bundle + "Contents\\x64\\" + productName + ".aaxplugin",
-                        makeModule ({ 16692840, 0xaa71'3c90'd4e2'6b15ull, 210, true }) } });
+                        makeModule ({ 16692840, 0xaa71'3c90'd4e2'6b15ull, 210, true }) } };
 }
 
-Bytes makeVst3Archive (const Bytes& folderIcon)
+std::vector<ZipEntry> vst3Entries (const Bytes& folderIcon)
 {
     const auto bundle = productName + ".vst3\\";
-    return makeZip ({ { bundle + "Contents\\", {}, true },
+    return { { bundle + "Contents\\", {}, true },
                       { bundle + "desktop.ini", toBytes (desktopIni()) },
                       { bundle + "Plugin.ico", folderIcon },
                       { bundle + "Contents\\Resources\\moduleinfo.json", toBytes (moduleInfoJson()) },
                       { bundle + "Contents\\x86_64-win\\" + productName + ".vst3",
-                        makeModule ({ 16909792, 0x57e3'08c6'9f1d'a24bull, 240, false }) } });
+                        makeModule ({ 16909792, 0x57e3'08c6'9f1d'a24bull, 240, false }) } };
+}
+
+std::string sha256Of (const Bytes& data)
+{
+#ifdef _WIN32
+    WindowsPlatform::Sha256Hash hash;
+    hash.add (data.data(), data.size());
+    const auto hex = hash.finish();
+#else
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+
+    if (EVP_Digest (data.data(), data.size(), digest, &length, EVP_sha256(), nullptr) != 1)
+        throw std::runtime_error ("cannot compute SHA-256");
+
+    std::string hex;
+
+    for (unsigned int i = 0; i < length; ++i)
+    {
+        constexpr char digits[] = "0123456789abcdef";
+        hex += digits[digest[i] >> 4];
+        hex += digits[digest[i] & 15];
+    }
+#endif
+
+    if (hex.size() != 64)
+        throw std::runtime_error ("cannot compute SHA-256");
+
+    return hex;
+}
+
+// One line per file: its digest, two spaces and its name as the archive spells it.
+Bytes digestsOf (const std::vector<ZipEntry>& entries)
+{
+    std::string lines;
+
+    for (const auto& entry : entries)
+        if (! entry.isFolder)
+            lines += sha256Of (entry.content) + "  " + entry.name + "\n";
+
+    return toBytes (lines);
 }
 
 // Writes through a temporary name so that an interrupted build never leaves
@@ -1059,9 +1106,15 @@ void makeAll (const std::filesystem::path& folder)
     const auto folderIcon = makeIcon (pluginArtwork);
     writeFile (folder / "td_installer.ico", makeIcon (installerArtwork));
 
-    runInParallel ({ [&] { writeFile (folder / "vst3.zip", makeVst3Archive (folderIcon)); },
-                     [&] { writeFile (folder / "clap.zip", makeClapArchive()); },
-                     [&] { writeFile (folder / "aax.zip", makeAaxArchive (folderIcon)); } });
+    const auto writeArchive = [&folder] (const std::string& format, const std::vector<ZipEntry>& entries)
+    {
+        writeFile (folder / (format + ".sha256"), digestsOf (entries));
+        writeFile (folder / (format + ".zip"), makeZip (entries));
+    };
+
+    runInParallel ({ [&] { writeArchive ("vst3", vst3Entries (folderIcon)); },
+                     [&] { writeArchive ("clap", clapEntries()); },
+                     [&] { writeArchive ("aax", aaxEntries (folderIcon)); } });
 }
 
 }  // namespace

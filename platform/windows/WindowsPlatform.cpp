@@ -11,6 +11,7 @@
 #include <aclapi.h>
 #include <sddl.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <io.h>
 #include <memory>
@@ -211,3 +212,54 @@ std::string WindowsPlatform::fileVersion (const std::string& path)
     return std::to_string (HIWORD (fixed.dwFileVersionMS)) + "." + std::to_string (LOWORD (fixed.dwFileVersionMS)) + "."
          + std::to_string (HIWORD (fixed.dwFileVersionLS)) + "." + std::to_string (LOWORD (fixed.dwFileVersionLS));
 }
+
+#include <bcrypt.h>
+
+namespace WindowsPlatform
+{
+Sha256Hash::Sha256Hash()
+{
+    BCRYPT_HASH_HANDLE handle = nullptr;
+    ok = BCryptCreateHash (BCRYPT_SHA256_ALG_HANDLE, &handle, nullptr, 0, nullptr, 0, 0) == 0;
+    hash = handle;
+}
+
+Sha256Hash::~Sha256Hash()
+{
+    if (hash != nullptr)
+        BCryptDestroyHash (static_cast<BCRYPT_HASH_HANDLE> (hash));
+}
+
+void Sha256Hash::add (const void* data, std::size_t size)
+{
+    // BCryptHashData takes a 32-bit length: larger blocks go in pieces.
+    const auto* bytes = static_cast<const unsigned char*> (data);
+
+    for (std::size_t done = 0; ok && done < size;)
+    {
+        const auto piece = (ULONG) std::min<std::size_t> (size - done, 1u << 30);
+        ok = BCryptHashData (static_cast<BCRYPT_HASH_HANDLE> (hash), const_cast<PUCHAR> (bytes + done), piece, 0) == 0;
+        done += piece;
+    }
+}
+
+std::string Sha256Hash::finish()
+{
+    unsigned char digest[32] {};
+
+    if (! ok || BCryptFinishHash (static_cast<BCRYPT_HASH_HANDLE> (hash), digest, sizeof (digest), 0) != 0)
+        return {};
+
+    ok = false;
+    std::string hex;
+
+    for (const auto byte : digest)
+    {
+        constexpr char digits[] = "0123456789abcdef";
+        hex += digits[byte >> 4];
+        hex += digits[byte & 15];
+    }
+
+    return hex;
+}
+}  // namespace WindowsPlatform

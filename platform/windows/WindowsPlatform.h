@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 // The few Windows calls the installer makes itself, in plain C++ and Win32 so they
@@ -31,4 +32,22 @@ void removeTemporaryScript();
 /** The fixed file version of a module's version resource as "a.b.c.d", read through
     Windows' own version functions; empty when there is none. */
 std::string fileVersion (const std::string& path);
+/** SHA-256 through the system's CNG (BCryptHash), fed a block at a time. */
+class Sha256Hash
+{
+public:
+    Sha256Hash();
+    ~Sha256Hash();
+    Sha256Hash (const Sha256Hash&) = delete;
+    Sha256Hash& operator= (const Sha256Hash&) = delete;
+
+    void add (const void* data, std::size_t size);
+
+    /** 64 lower-case hex digits; empty when hashing failed. */
+    std::string finish();
+
+private:
+    void* hash = nullptr;
+    bool ok = false;
+};
 }  // namespace WindowsPlatform

@@ -6,6 +6,7 @@
 #include "install/ArchiveInstaller.h"
 #include "install/FolderHandle.h"
 #include "install/ItemVerifier.h"
+#include "install/Sha256.h"
 #include "install/TextDecoding.h"
 
 #include <cstdlib>
@@ -149,7 +150,10 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
         ++i;
     }
 
-    const auto report = ItemVerifier (plugins, "Item.vst3").verify (archive().getData(), archive().getSize());
+    static const auto digests = Sha256::of ("module", 6) + "  Item.vst3/Contents/module\n";
+    const auto report = ItemVerifier (plugins, "Item.vst3")
+                            .verify (archive().getData(), archive().getSize(),
+                                     { digests.toRawUTF8(), digests.getNumBytesAsUTF8() });
 
     if ((tree.inside > 0) != (report.verdict == ItemVerifier::Verdict::modified))
         std::abort();

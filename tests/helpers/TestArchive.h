@@ -1,5 +1,8 @@
 #pragma once
 
+#include "install/ItemVerifier.h"
+#include "install/Sha256.h"
+
 #include <juce_core/juce_core.h>
 
 // A small ZIP archive made on the spot: entry names (UTF-8) and their text.
@@ -14,4 +17,21 @@ inline juce::MemoryBlock zipOf (std::initializer_list<std::pair<const char*, con
     juce::MemoryOutputStream out;
     builder.writeToStream (out, nullptr);
     return out.getMemoryBlock();
+}
+
+// The digest lines the build writes beside an archive, for the same entries.
+inline juce::String digestsOf (std::initializer_list<std::pair<const char*, const char*>> entries)
+{
+    juce::String lines;
+
+    for (const auto& [name, content] : entries)
+        if (! juce::String (name).endsWithChar ('/'))
+            lines << Sha256::of (content, strlen (content)) << "  " << juce::String::fromUTF8 (name) << "\n";
+
+    return lines;
+}
+
+inline ItemVerifier::Digests digestsIn (const juce::String& lines)
+{
+    return { lines.toRawUTF8(), lines.getNumBytesAsUTF8() };
 }

@@ -463,6 +463,31 @@ void checkElevation()
 }
 }  // namespace
 
+// The published test vectors, fed whole and a byte at a time.
+void checkSha256()
+{
+    const auto digestOf = [] (const std::string& text, bool byteByByte)
+    {
+        WindowsPlatform::Sha256Hash hash;
+
+        for (size_t i = 0; byteByByte && i < text.size(); ++i)
+            hash.add (text.data() + i, 1);
+
+        if (! byteByByte)
+            hash.add (text.data(), text.size());
+
+        return hash.finish();
+    };
+
+    const std::string twoBlocks = "abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq";
+    check (digestOf ("", false) == "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855",
+           "sha-256 of nothing");
+    check (digestOf ("abc", false) == "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad",
+           "sha-256 of abc");
+    check (digestOf (twoBlocks, true) == "248d6a61d20638b8e5c026930c3e6039a33ce45964ff2167f6ecedd419db06c1",
+           "sha-256 over two blocks, fed a byte at a time");
+}
+
 int main (int argc, char** argv)
 {
     if (argc == 4 && std::string (argv[1]) == "--read-versions")
@@ -485,6 +510,7 @@ int main (int argc, char** argv)
     checkMakerFolder (windowsPath (argv[1]));
     checkTemporaryScript();
     checkElevation();
+    checkSha256();
 
     std::cout << "platform checks: " << passed << " passed, " << failed << " failed" << std::endl;
     return failed == 0 ? 0 : 1;

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+// The file a caller names for a record of what was done, appended to as root. Its folder
+// is reached by the same link rule as a plug-in folder (see PathWalk) and the file itself
+// never through a link; an existing file is written only when it is a plain file of this
+// process's user with no other name (no hard link to a file someone else cares about).
+// A new one is made 0644, and an existing one is left 0644 too.
+class LogFile final
+{
+public:
+    // path: absolute, or relative to the working folder.
+    static juce::Result append (const juce::String& path, const juce::String& lines);
+
+private:
+    LogFile() = delete;
+};
