@@ -1,12 +1,15 @@
 #include "app/CommandLine.h"
 #include "app/CommandLineRunner.h"
 #include "helpers/TestInstaller.h"
+#include "install/FailureReason.h"
 #include "install/PassLock.h"
 #include "install/PluginFormats.h"
 
 #include <catch2/catch_test_macros.hpp>
 
 #include <sstream>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace
 {
@@ -149,4 +152,43 @@ TEST_CASE ("Status without a settings file shows the defaults and writes nothing
                   + PluginFormats::defaultFolders (scratch.pluginBase())[1]
                         .getChildFile ("Glass Tundra Lights.clap")
                         .getFullPathName());
+}
+
+TEST_CASE ("The log is written only into a plain file of its own user, reached by the link rule", "[commandline]")
+{
+    ScratchFolder scratch;
+    const CommandLineRunner::Machine machine { scratch.applicationData(), scratch.pluginBase(), true, {}, {} };
+    const auto secret = scratch / "root-only/secret";
+    REQUIRE (ScratchFolder::write (secret, "root's own"));
+    REQUIRE (chmod (secret.getFullPathName().toRawUTF8(), 0600) == 0);
+    const auto home = scratch / "home";
+    REQUIRE (home.createDirectory());
+    REQUIRE (chown (home.getFullPathName().toRawUTF8(), 65534, 65534) == 0);
+
+    const auto logInto = [&] (const juce::File& log)
+    {
+        std::ostringstream out, err;
+        const auto command = CommandLine::parse ({ "--status", "--log", log.getFullPathName() });
+        CHECK (CommandLineRunner::run (command, machine, out, err) == CommandLine::succeeded);
+        return juce::String (err.str());
+    };
+
+    // A user's link to root's folder, a foreign file, a second name for root's file.
+    REQUIRE (symlink (secret.getParentDirectory().getFullPathName().toRawUTF8(),
+                      home.getChildFile ("logs").getFullPathName().toRawUTF8())
+             == 0);
+    REQUIRE (lchown (home.getChildFile ("logs").getFullPathName().toRawUTF8(), 65534, 65534) == 0);
+    CHECK (logInto (home.getChildFile ("logs/secret")).contains ("a link that a user other than root controls"));
+
+    REQUIRE (ScratchFolder::write (home.getChildFile ("foreign.log"), ""));
+    REQUIRE (chown (home.getChildFile ("foreign.log").getFullPathName().toRawUTF8(), 65534, 65534) == 0);
+    CHECK (logInto (home.getChildFile ("foreign.log")).contains ("belongs to " + FailureReason::ownerName (65534)));
+    CHECK (home.getChildFile ("foreign.log").getSize() == 0);
+
+    REQUIRE (link (secret.getFullPathName().toRawUTF8(), (scratch / "second-name").getFullPathName().toRawUTF8()) == 0);
+    CHECK (logInto (scratch / "second-name").contains ("has other names"));
+    CHECK (secret.loadFileAsString() == "root's own");
+
+    CHECK (logInto (scratch / "own.log").isEmpty());
+    CHECK ((scratch / "own.log").getSize() > 0);
 }

@@ -219,8 +219,11 @@ namespace WindowsPlatform
 {
 Sha256Hash::Sha256Hash()
 {
+    BCRYPT_ALG_HANDLE provider = nullptr;
     BCRYPT_HASH_HANDLE handle = nullptr;
-    ok = BCryptCreateHash (BCRYPT_SHA256_ALG_HANDLE, &handle, nullptr, 0, nullptr, 0, 0) == 0;
+    ok = BCryptOpenAlgorithmProvider (&provider, BCRYPT_SHA256_ALGORITHM, nullptr, 0) == 0
+      && BCryptCreateHash (provider, &handle, nullptr, 0, nullptr, 0, 0) == 0;
+    algorithm = provider;
     hash = handle;
 }
 
@@ -228,6 +231,9 @@ Sha256Hash::~Sha256Hash()
 {
     if (hash != nullptr)
         BCryptDestroyHash (static_cast<BCRYPT_HASH_HANDLE> (hash));
+
+    if (algorithm != nullptr)
+        BCryptCloseAlgorithmProvider (static_cast<BCRYPT_ALG_HANDLE> (algorithm), 0);
 }
 
 void Sha256Hash::add (const void* data, std::size_t size)

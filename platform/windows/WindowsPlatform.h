@@ -47,6 +47,7 @@ public:
     std::string finish();
 
 private:
+    void* algorithm = nullptr;
     void* hash = nullptr;
     bool ok = false;
 };
