@@ -295,20 +295,20 @@ int runPass (const CommandLine& command, const CommandLineRunner::Machine& machi
     const InstalledState state (carriedProductName, folders);
     const auto mode = installing ? InstallPass::Mode::install : InstallPass::Mode::uninstall;
     const juce::String verb (installing ? "install" : "uninstall");
-    const auto cleanup = pass.removeLeftovers();
+    const auto result = pass.run (wanted, mode, command.force);
 
     // JSON alone goes to standard output, so that it can be read as it is.
     auto& notes = command.json ? err : out;
 
     for (int index = 0; index < 3; ++index)
-        for (const auto& leftover : cleanup.left[(size_t) index])
+        for (const auto& leftover : result.left[(size_t) index])
         {
             notes << formatNames[index] << " clean-up left " << pathOf (leftover.path) << ": " << shown (leftover.why)
                   << '\n';
             log.add ("cleanup", index, leftover.path, "left: " + leftover.why);
         }
 
-    if (cleanup.busy)
+    if (result.busy)
     {
         const auto reason = "another install or uninstall is running (it holds "
                           + pathOf (makerFolder.getChildFile (PassLock::fileName)) + "); nothing was done";
@@ -321,7 +321,6 @@ int runPass (const CommandLine& command, const CommandLineRunner::Machine& machi
         return CommandLine::busy;
     }
 
-    const auto result = pass.run (wanted, mode, command.force);
     juce::Array<juce::var> formats;
     auto processed = 0, failed = 0;
 

@@ -118,6 +118,11 @@ ArchiveInstaller::ArchiveInstaller (const juce::File& pluginFolder, const juce::
 {
 }
 
+double ArchiveInstaller::removalDeadline() const
+{
+    return juce::Time::getMillisecondCounterHiRes() + (double) removalTime.inMilliseconds();
+}
+
 bool ArchiveInstaller::hasFolder() const
 {
     return folder != juce::File();
@@ -163,7 +168,8 @@ juce::Result ArchiveInstaller::install (const void* archive, size_t size, Archiv
     if (! pluginFolder.isOpen())
         return juce::Result::fail (whyNot);
 
-    removeLeftovers (pluginFolder);
+    if (removesLeftovers)
+        removeLeftovers (pluginFolder);
 
     juce::String stagingName;
     const auto staging = pluginFolder.makeUniqueChild (stagingPrefix(), stagingName);
@@ -188,7 +194,8 @@ juce::Result ArchiveInstaller::install (const void* archive, size_t size, Archiv
     // stays there for the next clean-up to put back.
     if (result.wasOk() || staging.kindOf (earlierItemName) == FolderHandle::Kind::missing)
     {
-        const auto removed = staging.removeContents() && pluginFolder.removeEmptyChild (stagingName, staging);
+        const auto removed =
+            staging.removeContents (removalDeadline()) && pluginFolder.removeEmptyChild (stagingName, staging);
 
         if (result.wasOk() && ! removed)
         {
@@ -214,9 +221,10 @@ juce::Result ArchiveInstaller::uninstall() const
     if (! pluginFolder.isOpen())
         return errno == ENOENT ? juce::Result::ok() : juce::Result::fail (whyNot);
 
-    removeLeftovers (pluginFolder);
+    if (removesLeftovers)
+        removeLeftovers (pluginFolder);
 
-    if (! pluginFolder.removeChild (itemName))
+    if (! pluginFolder.removeChild (itemName, removalDeadline()))
         return juce::Result::fail ("could not remove all of " + target().getFullPathName() + ": "
                                    + FailureReason::ofError (errno, target().getFullPathName()));
 
@@ -233,7 +241,7 @@ std::vector<Leftover> ArchiveInstaller::removeLeftovers (const FolderHandle& plu
 {
     // A leftover may be whatever tree the folder's owner built in the earlier item: the
     // work is bounded, and what is left waits for the next start.
-    const auto deadline = juce::Time::getMillisecondCounterHiRes() + cleanupTime.inMilliseconds();
+    const auto deadline = juce::Time::getMillisecondCounterHiRes() + (double) cleanupTime.inMilliseconds();
     std::vector<Leftover> left;
 
     for (const auto& name : pluginFolder.childNames())

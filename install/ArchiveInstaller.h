@@ -47,6 +47,14 @@ public:
 
     juce::RelativeTime cleanupTime { juce::RelativeTime::seconds (5.0) };
 
+    // Whether install and uninstall first finish what interrupted passes left; a pass that
+    // has just done so for every format (see InstallPass) turns it off.
+    bool removesLeftovers = true;
+
+    // How long removing one item may take: a tree that someone keeps adding to stops the
+    // removal with its reason (ETIMEDOUT) instead of holding the pass for ever.
+    juce::RelativeTime removalTime { juce::RelativeTime::seconds (60.0) };
+
     juce::File target() const;
 
     // Staging folders of this item in the plug-in folder: the name pattern below, a
@@ -70,6 +78,7 @@ public:
 
 private:
     bool hasFolder() const;
+    double removalDeadline() const;
     std::vector<Leftover> removeLeftovers (const FolderHandle& pluginFolder) const;
     juce::Result extract (const void* archive, size_t size, ArchiveMemory, const FolderHandle& staging) const;
     juce::Result swapIntoPlace (const FolderHandle& pluginFolder, const FolderHandle& staging) const;

@@ -27,6 +27,9 @@ juce::String FailureReason::ofError (int error, const juce::String& path)
         case ENOENT: return path + " does not exist";
         case EXDEV: return path + " lies on another file system";
         case EIO: return "the disk failed to read or write " + path;
+        case ETIMEDOUT:
+            return path + " could not be removed in the time a removal has (it is very large, or something keeps adding "
+                          "to it); what is left stays";
         default: break;
     }
 

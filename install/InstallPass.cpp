@@ -44,7 +44,8 @@ FormatOutcome installOrUninstall (const juce::File& folder, const InstalledState
 {
     using Outcome = InstallPass::Outcome;
     const auto item = state.installedFileName (formatIndex);
-    const ArchiveInstaller installer (folder, item);
+    ArchiveInstaller installer (folder, item);
+    installer.removesLeftovers = false;
 
     if (mode == InstallPass::Mode::uninstall)
     {
@@ -100,6 +101,7 @@ InstallPass::Result InstallPass::run (const std::array<bool, 3>& selected, Mode 
     }
 
     const InstalledState state (productName, folders);
+    result.left = removeLeftovers (state);
 
     // The formats touch nothing of each other's, and inflating an archive is most of a
     // pass's time, so they run side by side on every core while the caller waits.
@@ -162,7 +164,13 @@ InstallPass::Cleanup InstallPass::removeLeftovers() const
         return cleanup;
     }
 
-    const InstalledState state (productName, folders);
+    cleanup.left = removeLeftovers (InstalledState (productName, folders));
+    return cleanup;
+}
+
+std::array<std::vector<Leftover>, 3> InstallPass::removeLeftovers (const InstalledState& state) const
+{
+    std::array<std::vector<Leftover>, 3> left;
     const auto started = juce::Time::getMillisecondCounterHiRes();
 
     for (int index = 0; index < 3; ++index)
@@ -171,8 +179,8 @@ InstallPass::Cleanup InstallPass::removeLeftovers() const
         const auto spent =
             juce::RelativeTime::milliseconds ((juce::int64) (juce::Time::getMillisecondCounterHiRes() - started));
         installer.cleanupTime = juce::jmax (juce::RelativeTime(), cleanupTime - spent);
-        cleanup.left[(size_t) index] = installer.removeLeftovers();
+        left[(size_t) index] = installer.removeLeftovers();
     }
 
-    return cleanup;
+    return left;
 }

@@ -3,6 +3,8 @@
 #include "ItemVerifier.h"
 #include "Leftover.h"
 
+class InstalledState;
+
 #include <juce_core/juce_core.h>
 
 #include <array>
@@ -33,6 +35,7 @@ public:
         std::array<Outcome, 3> outcomes { Outcome::skipped, Outcome::skipped, Outcome::skipped };
         std::array<juce::String, 3> reasons;  // why each failed format failed, in plain words
         bool busy = false;                    // another pass held the lock beyond the wait: nothing was done
+        std::array<std::vector<Leftover>, 3> left;  // what the pass's clean-up had to leave, by format
 
         bool processedAny() const;
         bool allSucceeded() const;
@@ -44,6 +47,8 @@ public:
 
     // With force false, an install leaves an intact item as it is (see ItemVerifier) and
     // reports a modified one it replaced as repaired; with force, it always reinstalls.
+    // Under its lock it first finishes what interrupted passes left, once for every
+    // format within cleanupTime.
     Result run (const std::array<bool, 3>& selected, Mode, bool force = true) const;
 
     // What each selected format's item is, compared with the carried archive. Reads only,
@@ -64,6 +69,8 @@ public:
     juce::RelativeTime lockWait;
 
 private:
+    std::array<std::vector<Leftover>, 3> removeLeftovers (const InstalledState&) const;
+
     const juce::File makerFolder;
     const juce::String productName;
     const std::array<juce::File, 3> folders;

@@ -57,7 +57,13 @@ TreeRemoval::TreeRemoval (const FolderHandle& topFolder, double stopAt) : top (t
 
 bool TreeRemoval::run()
 {
-    return empty (top, 0);
+    const auto emptied = empty (top, 0);
+
+    // Out of time is the reason, whatever the last call that failed said.
+    if (outOfTime)
+        errno = ETIMEDOUT;
+
+    return emptied;
 }
 
 bool TreeRemoval::timeIsUp()

@@ -11,6 +11,9 @@
 #include <catch2/catch_test_macros.hpp>
 #include <catch2/generators/catch_generators.hpp>
 
+#include <atomic>
+#include <thread>
+
 #include <fcntl.h>
 #include <grp.h>
 #include <pwd.h>
@@ -311,4 +314,42 @@ TEST_CASE ("Whatever tree the folder's owner builds, removal takes all of it and
     CHECK (secondsSince (started) < 60.0);
     CHECK (victimState (victims) == before);
     Mounts::run ("umount " + Mounts::quoted (plugins));
+}
+
+TEST_CASE ("A removal that the item's owner keeps feeding stops at its deadline", "[hostile]")
+{
+    ScratchFolder scratch;
+    const auto plugins = scratch / "plugins";
+    const auto archive = bundleArchive();
+    ArchiveInstaller installer (plugins, "Item.vst3");
+    REQUIRE (installer.install (archive.getData(), archive.getSize()));
+    installer.removalTime = juce::RelativeTime::seconds (2.0);
+
+    // Chains deeper than the removal holds open, as fast as they can be made.
+    std::atomic<bool> feeding { true };
+    std::thread feeder (
+        [&, item = installer.target().getFullPathName().toStdString()]
+        {
+            for (int chain = 0; feeding; ++chain)
+            {
+                auto path = item + "/c" + std::to_string (chain);
+
+                for (int level = 0; level < 20 && mkdir (path.c_str(), 0755) == 0; ++level)
+                    path += "/d";
+            }
+        });
+
+    const auto started = juce::Time::getMillisecondCounterHiRes();
+    const auto removed = installer.uninstall();
+    const auto seconds = secondsSince (started);
+    feeding = false;
+    feeder.join();
+
+    CHECK (removed.failed());
+    CHECK (removed.getErrorMessage().contains ("could not be removed in the time a removal has"));
+    CHECK (seconds < 10.0);
+
+    installer.removalTime = juce::RelativeTime::seconds (60.0);
+    CHECK (installer.uninstall());
+    CHECK_FALSE (installer.target().exists());
 }
