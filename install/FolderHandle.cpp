@@ -194,18 +194,33 @@ FolderHandle FolderHandle::openChild (const NativeName& name, bool createMissing
     if (fd >= 0 || errno != ENOENT || ! createMissing)
         return FolderHandle (fd);
 
-    const auto madeHere = makeChildFolder (name, false);
+    return makeChild (name);
+}
 
-    if (! madeHere && errno != EEXIST)
+FolderHandle FolderHandle::makeChild (const NativeName& name, std::optional<Owner> owner) const
+{
+    juce::String madeName;
+    auto made = makeUniqueChild (".plugin-manager-new-", madeName);
+
+    if (! made.isOpen())
         return {};
 
-    FolderHandle child (openat (handle, name.bytes(), flags));
+    // Whatever the caller's umask, on the very folder made and checked here.
+    const auto given = fchmod (made.handle, 0755) == 0
+                    && (! owner.has_value() || fchown (made.handle, owner->user, owner->group) == 0);
 
-    // Whatever the caller's umask; only a folder made here and still ours.
-    if (madeHere && child.isOwnFolder())
-        fchmod (child.handle, 0755);
+    if (given && move (madeName, *this, name, Move::noReplace) == MoveResult::moved)
+        return made;
 
-    return child;
+    const auto error = errno;
+    removeEmptyChild (madeName, made);
+
+    // Made by another install meanwhile: as good as one made here.
+    if (given && error == EEXIST)
+        return openChild (name, false);
+
+    errno = error;
+    return {};
 }
 
 std::unique_ptr<ExtractedFile> FolderHandle::createFile (const NativeName& name) const

@@ -5,7 +5,12 @@
 
 #include <juce_core/juce_core.h>
 
+#include <optional>
 #include <vector>
+
+#if ! JUCE_WINDOWS
+# include <sys/types.h>
+#endif
 
 // An open folder below which every operation works through the handle, never by
 // resolving a path again, and never follows a link (a reparse point on Windows).
@@ -47,6 +52,21 @@ public:
 
     // A folder inside this one, never through a link; see open() for createMissing.
     FolderHandle openChild (const NativeName& name, bool createMissing) const;
+
+#if ! JUCE_WINDOWS
+    // Makes the folder name (0755, given to owner when one is named): first under a fresh
+    // name, opened and checked as the new empty folder made here, given its mode and
+    // owner, and only then renamed into place, never replacing anything. The owner of this
+    // folder cannot slip anything else under the new name to be given the mode or owner.
+    // One that another install made meanwhile is opened as it is, and changed in nothing.
+    struct Owner
+    {
+        uid_t user;
+        gid_t group;
+    };
+
+    FolderHandle makeChild (const NativeName& name, std::optional<Owner> owner = std::nullopt) const;
+#endif
 
     // A new folder with a name nobody can guess, prefix + 16 hex digits, readable by
     // its owner only while it is worked in. An existing folder is never taken.

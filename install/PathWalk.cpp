@@ -132,7 +132,6 @@ private:
     {
         const auto& here = held.back();
         const auto path = joined (here.path, name);
-        auto made = false;
         ItemDescriptor item (openItem (here.folder, name));
 
         // Where a user's link leads, what is missing may be made only in that user's own
@@ -142,12 +141,16 @@ private:
 
         if (item.value < 0 && errno == ENOENT && createMissing)
         {
-            made = ::mkdirat (here.folder.native(), name.toRawUTF8(), 0755) == 0;
+            auto folder = here.folder.makeChild (name, ownerForMade (here.folder));
 
-            if (! made && errno != EEXIST)
+            if (! folder.isOpen())
                 return failed (errno, path);
 
-            item.value = openItem (here.folder, name);
+            if (! mayEnter (folder, path))
+                return false;
+
+            held.push_back ({ std::move (folder), path });
+            return true;
         }
 
         struct stat info
@@ -168,9 +171,6 @@ private:
 
         if (! folder.isOpen())
             return failed (errno, path);
-
-        if (made)
-            adopt (folder, here.folder);
 
         if (! mayEnter (folder, path))
             return false;
@@ -257,20 +257,15 @@ private:
 
     // A folder made here for a user whose link led the walk into their own folder is
     // theirs, as it would be had they made it; any other made here is root's, 0755.
-    void adopt (const FolderHandle& folder, const FolderHandle& parent) const
+    std::optional<FolderHandle::Owner> ownerForMade (const FolderHandle& parent) const
     {
-        struct stat made
-        {
-        }, holder {};
+        struct stat holder
+        {};
 
-        if (::fstat (folder.native(), &made) != 0 || made.st_uid != ::geteuid()
-            || ::fstat (parent.native(), &holder) != 0)
-            return;
+        if (userLink.has_value() && ::fstat (parent.native(), &holder) == 0 && holder.st_uid == *userLink)
+            return FolderHandle::Owner { *userLink, holder.st_gid };
 
-        ::fchmod (folder.native(), 0755);
-
-        if (userLink.has_value() && holder.st_uid == *userLink)
-            (void) ! ::fchown (folder.native(), *userLink, holder.st_gid);
+        return std::nullopt;
     }
 
     static int openItem (const FolderHandle& folder, const juce::String& name)
