@@ -13,6 +13,9 @@ home="$scratch/home"
 mkdir -p "$home" && chown "$uid:$uid" "$home" && chmod 700 "$home"
 cp "$app" "$scratch/td_installer" && chmod 755 "$scratch/td_installer"
 user_settings="$home/.config/Tovin Drift/PluginManagerSettings.txt"
+# A run stopped by its time limit leaves its scratch home behind; only what is made
+# from here on counts.
+touch "$scratch/started"
 as_user() { setpriv --reuid="$uid" --regid="$uid" --clear-groups env -i HOME="$home" PATH=/usr/bin:/bin "$@"; }
 
 run as_user "$scratch/td_installer" --install all
@@ -27,7 +30,7 @@ check "the module is there" test -f "$home/.vst3/Glass Tundra Lights.vst3/Conten
 check "the user's settings file names the per-user folders" grep -q "VST3_Path=\"$home/.vst3\"" "$user_settings"
 check "every file made is the user's" test -z "$(find "$home" ! -user "$uid")"
 check "nothing of the user's outside the home" \
-    test -z "$(find /tmp /var/tmp /dev/shm /run /opt "$scratch" -xdev -user "$uid" ! -path "$home" ! -path "$home/*" 2>/dev/null)"
+    test -z "$(find /tmp /var/tmp /dev/shm /run /opt "$scratch" -xdev -user "$uid" -newer "$scratch/started" ! -path "$home" ! -path "$home/*" 2>/dev/null)"
 check "no staging folder is left" test -z "$(find "$home/.vst3" "$home/.clap" -mindepth 1 -maxdepth 1 -name '.*')"
 
 run as_user "$scratch/td_installer" --user --status --json
