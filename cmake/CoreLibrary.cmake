@@ -40,6 +40,8 @@ add_library(PluginManagerCore STATIC
     install/ProgramImageInputStream.h
     install/RegularFileReader.cpp
     install/RegularFileReader.h
+    install/RemovalRule.cpp
+    install/RemovalRule.h
     install/SettingsFile.cpp
     install/Sha256.cpp
     install/Sha256.h

@@ -3,10 +3,12 @@
 #include "EntryInflater.h"
 #include "FailureReason.h"
 #include "ProgramImageInputStream.h"
+#include "RemovalRule.h"
 #include "TextDecoding.h"
 #include "ZipCentralDirectory.h"
 
 #include <cerrno>
+#include <set>
 
 namespace
 {
@@ -96,8 +98,9 @@ juce::Result damaged (const juce::String& entryName)
 }
 
 // The folder that holds an entry, made on the way: every part is a new folder inside
-// the staging folder, opened without following a link.
-FolderHandle folderFor (const FolderHandle& staging, const juce::StringArray& folders)
+// the staging folder, opened without following a link, and marked as the program's own
+// the first time it is reached.
+FolderHandle folderFor (const FolderHandle& staging, const juce::StringArray& folders, std::set<juce::String>& marked)
 {
     FolderHandle current;
 
@@ -107,6 +110,9 @@ FolderHandle folderFor (const FolderHandle& staging, const juce::StringArray& fo
 
         if (! current.isOpen())
             break;
+
+        if (marked.insert (folders.joinIntoString ("/", 0, i + 1)).second)
+            RemovalRule::mark (current, folders[0]);
     }
 
     return current;
@@ -145,10 +151,34 @@ juce::Array<juce::File> ArchiveInstaller::leftovers() const
 
     if (pluginFolder.isOpen())
         for (const auto& name : pluginFolder.childNames())
-            if (FolderHandle::isUniqueChildName (name, stagingPrefix()) && pluginFolder.isPrivateFolder (name))
+            if (FolderHandle::isUniqueChildName (name, stagingPrefix())
+                && isOwnStaging (pluginFolder, pluginFolder.openChild (name, false)))
                 found.add (folder.getChildFile (name.shown()));
 
     return found;
+}
+
+bool ArchiveInstaller::isOwnStaging (const FolderHandle& pluginFolder, const FolderHandle& staging) const
+{
+    // A folder of that name that this program did not make is the owner's business, and
+    // an installed item or another root folder renamed to it is no leftover.
+    return staging.isPrivateFolder() && RemovalRule (pluginFolder, itemName).refusal (staging).isEmpty();
+}
+
+juce::String ArchiveInstaller::refusalOf (const FolderHandle& holder, const NativeName& name,
+                                          const RemovalRule& rule) const
+{
+    if (holder.kindOf (name) != FolderHandle::Kind::folder)
+        return {};
+
+    const auto item = holder.openChild (name, false);
+    return item.isOpen() ? rule.refusal (item) : juce::String();
+}
+
+juce::Result ArchiveInstaller::notOwn (const juce::String& why) const
+{
+    return juce::Result::fail (target().getFullPathName() + " " + why
+                               + "; this program replaces and removes only what it installed, so it is left as it is");
 }
 
 juce::Result ArchiveInstaller::failure (int error) const
@@ -171,11 +201,21 @@ juce::Result ArchiveInstaller::install (const void* archive, size_t size, Archiv
     if (removesLeftovers)
         removeLeftovers (pluginFolder);
 
+    // Whatever carries the item's name now is checked before anything moves, and what the
+    // swap below brings into the staging folder once more, as the folder's owner may have
+    // renamed something else onto the name in between.
+    const RemovalRule rule (pluginFolder, itemName);
+
+    if (const auto why = refusalOf (pluginFolder, itemName, rule); why.isNotEmpty())
+        return notOwn (why);
+
     juce::String stagingName;
     const auto staging = pluginFolder.makeUniqueChild (stagingPrefix(), stagingName);
 
     if (! staging.isOpen())
         return failure (errno);
+
+    RemovalRule::mark (staging, itemName);
 
     // Every file is flushed as it is written; the folders of the new item are flushed
     // before the swap, and the plug-in folder after it, so the swap and the names it
@@ -188,14 +228,17 @@ juce::Result ArchiveInstaller::install (const void* archive, size_t size, Archiv
     if (result.wasOk())
         result = swapIntoPlace (pluginFolder, staging);
 
+    if (result.wasOk())
+        result = giveBackForeignItem (pluginFolder, staging, rule);
+
     // After a swap, the staging folder holds the earlier item and goes with it; a success
     // is reported only once nothing of the pass is left in the plug-in folder. An earlier
     // item that could not be moved back after a failure (its name was taken meanwhile)
     // stays there for the next clean-up to put back.
     if (result.wasOk() || staging.kindOf (earlierItemName) == FolderHandle::Kind::missing)
     {
-        const auto removed =
-            staging.removeContents (removalDeadline()) && pluginFolder.removeEmptyChild (stagingName, staging);
+        const auto removed = staging.removeContents (removalDeadline(), &rule)
+                          && pluginFolder.removeEmptyChild (stagingName, staging);
 
         if (result.wasOk() && ! removed)
         {
@@ -224,9 +267,16 @@ juce::Result ArchiveInstaller::uninstall() const
     if (removesLeftovers)
         removeLeftovers (pluginFolder);
 
-    if (! pluginFolder.removeChild (itemName, removalDeadline()))
+    const RemovalRule rule (pluginFolder, itemName);
+
+    if (const auto why = refusalOf (pluginFolder, itemName, rule); why.isNotEmpty())
+        return notOwn (why);
+
+    if (! pluginFolder.removeChild (itemName, removalDeadline(), &rule))
         return juce::Result::fail ("could not remove all of " + target().getFullPathName() + ": "
-                                   + FailureReason::ofError (errno, target().getFullPathName()));
+                                   + (rule.refused().isNotEmpty()
+                                          ? "it holds a folder that " + rule.refused() + ", which is left as it is"
+                                          : FailureReason::ofError (errno, target().getFullPathName())));
 
     return pluginFolder.sync() ? juce::Result::ok() : failure (errno);
 }
@@ -251,9 +301,7 @@ std::vector<Leftover> ArchiveInstaller::removeLeftovers (const FolderHandle& plu
 
         const auto staging = pluginFolder.openChild (name, false);
 
-        // A folder of that name that this program did not make is the owner's business, and
-        // an installed item renamed to it is no leftover.
-        if (! staging.isPrivateFolder())
+        if (! isOwnStaging (pluginFolder, staging))
             continue;
 
         // Stopped between moving the earlier item aside and putting the new one in place.
@@ -264,7 +312,8 @@ std::vector<Leftover> ArchiveInstaller::removeLeftovers (const FolderHandle& plu
             pluginFolder.sync();
         }
 
-        const auto emptied = staging.removeContents (deadline);
+        const RemovalRule rule (pluginFolder, itemName);
+        const auto emptied = staging.removeContents (deadline, &rule);
         const auto error = errno;
 
         if (emptied && pluginFolder.removeEmptyChild (name, staging))
@@ -274,6 +323,8 @@ std::vector<Leftover> ArchiveInstaller::removeLeftovers (const FolderHandle& plu
 
         if (juce::Time::getMillisecondCounterHiRes() > deadline)
             left.push_back ({ path, "the clean-up's time for this start ran out; the next start goes on" });
+        else if (rule.refused().isNotEmpty())
+            left.push_back ({ path, "it holds a folder that " + rule.refused() + "; it is left as it is" });
         else
             left.push_back ({ path, "could not remove it: "
                                         + FailureReason::ofError (emptied ? errno : error, path.getFullPathName()) });
@@ -295,6 +346,7 @@ juce::Result ArchiveInstaller::extract (const void* archive, size_t size, Archiv
         return damaged ({});
 
     juce::HeapBlock<char> block (copyBlockSize);
+    std::set<juce::String> marked;
 
     for (int index = 0; index < zip.getNumEntries(); ++index)
     {
@@ -306,7 +358,7 @@ juce::Result ArchiveInstaller::extract (const void* archive, size_t size, Archiv
 
         if (entry->filename.endsWithChar ('/') || entry->filename.endsWithChar ('\\'))
         {
-            if (! folderFor (staging, parts).isOpen())
+            if (! folderFor (staging, parts, marked).isOpen())
                 return failure (errno);
 
             continue;
@@ -314,7 +366,7 @@ juce::Result ArchiveInstaller::extract (const void* archive, size_t size, Archiv
 
         const auto fileName = parts[parts.size() - 1];
         parts.remove (parts.size() - 1);
-        const auto holder = folderFor (staging, parts);
+        const auto holder = folderFor (staging, parts, marked);
         const auto file = (parts.isEmpty() ? staging : holder).createFile (fileName);
 
         const auto& where = located[(size_t) index];
@@ -358,6 +410,30 @@ juce::Result ArchiveInstaller::swapIntoPlace (const FolderHandle& pluginFolder, 
                                    + FailureReason::ofError (errno, target().getFullPathName()));
 
     return pluginFolder.sync() && staging.sync() ? juce::Result::ok() : failure (errno);
+}
+
+// What the swap took from the item's name is the program's own, or goes back there: the
+// new item then leaves with the staging folder.
+juce::Result ArchiveInstaller::giveBackForeignItem (const FolderHandle& pluginFolder, const FolderHandle& staging,
+                                                    const RemovalRule& rule) const
+{
+    const auto earlierName = staging.kindOf (itemName) != FolderHandle::Kind::missing ? NativeName (itemName)
+                                                                                        : NativeName (earlierItemName);
+    const auto why = refusalOf (staging, earlierName, rule);
+
+    if (why.isEmpty())
+        return juce::Result::ok();
+
+    using Move = FolderHandle::Move;
+    using Moved = FolderHandle::MoveResult;
+
+    // Without an exchange, in two steps: the new item into the staging folder, the earlier back.
+    if (staging.move (earlierName, pluginFolder, itemName, Move::exchange) != Moved::moved
+        && pluginFolder.move (itemName, staging, itemName, Move::noReplace) == Moved::moved)
+        staging.move (earlierName, pluginFolder, itemName, Move::noReplace);
+
+    pluginFolder.sync();
+    return notOwn (why);
 }
 
 // Where the file system cannot swap in one step, the earlier item waits inside the

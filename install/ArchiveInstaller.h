@@ -3,6 +3,8 @@
 #include "FolderHandle.h"
 #include "Leftover.h"
 
+class RemovalRule;
+
 #include <juce_core/juce_core.h>
 
 #include <vector>
@@ -59,7 +61,8 @@ public:
 
     // Staging folders of this item in the plug-in folder: the name pattern below, a
     // real folder (not a link), made by this program's user and private to it (0700,
-    // which no installed item is). Anything else that carries such a name is left alone.
+    // which no installed item is), and in a folder a user controls marked as the
+    // program's own (see RemovalRule). Anything else that carries such a name is left alone.
     juce::Array<juce::File> leftovers() const;
 
     // A staging folder is named stagingPrefix() and 16 random hex digits. Inside it, the
@@ -78,6 +81,11 @@ public:
 
 private:
     bool hasFolder() const;
+    bool isOwnStaging (const FolderHandle& pluginFolder, const FolderHandle& staging) const;
+    juce::String refusalOf (const FolderHandle& holder, const NativeName& name, const RemovalRule&) const;
+    juce::Result notOwn (const juce::String& why) const;
+    juce::Result giveBackForeignItem (const FolderHandle& pluginFolder, const FolderHandle& staging,
+                                      const RemovalRule&) const;
     double removalDeadline() const;
     std::vector<Leftover> removeLeftovers (const FolderHandle& pluginFolder) const;
     juce::Result extract (const void* archive, size_t size, ArchiveMemory, const FolderHandle& staging) const;

@@ -1,6 +1,7 @@
 #include "FolderHandle.h"
 
 #include "FailureReason.h"
+#include "RemovalRule.h"
 #if ! JUCE_WINDOWS
 # include "PathWalk.h"
 # include "TreeRemoval.h"
@@ -313,12 +314,12 @@ std::vector<NativeName> FolderHandle::childNames() const
     return names;
 }
 
-bool FolderHandle::removeContents (double deadline) const
+bool FolderHandle::removeContents (double deadline, const RemovalRule* rule) const
 {
-    return TreeRemoval (*this, deadline).run();
+    return TreeRemoval (*this, deadline, rule).run();
 }
 
-bool FolderHandle::removeChild (const NativeName& name, double deadline) const
+bool FolderHandle::removeChild (const NativeName& name, double deadline, const RemovalRule* rule) const
 {
     const auto* path = name.bytes();
 
@@ -345,7 +346,13 @@ bool FolderHandle::removeChild (const NativeName& name, double deadline) const
             return false;
         }
 
-        const auto emptied = child.removeContents (deadline);
+        if (rule != nullptr && rule->refusal (child).isNotEmpty())
+        {
+            errno = EPERM;
+            return false;
+        }
+
+        const auto emptied = child.removeContents (deadline, rule);
         const auto error = errno;
 
         if (unlinkat (handle, path, AT_REMOVEDIR) == 0 || errno == ENOENT)
@@ -635,12 +642,12 @@ std::vector<NativeName> FolderHandle::childNames() const
     return names;
 }
 
-bool FolderHandle::removeChild (const NativeName& name, double) const
+bool FolderHandle::removeChild (const NativeName& name, double, const RemovalRule*) const
 {
     return removeChildAt (name, 0);
 }
 
-bool FolderHandle::removeContents (double) const
+bool FolderHandle::removeContents (double, const RemovalRule*) const
 {
     return removeContentsAt (0);
 }

@@ -12,6 +12,8 @@
 # include <sys/types.h>
 #endif
 
+class RemovalRule;
+
 // An open folder below which every operation works through the handle, never by
 // resolving a path again, and never follows a link (a reparse point on Windows).
 //
@@ -112,9 +114,10 @@ public:
     // is emptied through its own handle (see TreeRemoval: any depth and width), then
     // removed. Missing counts as removed. Goes on past failures, removing what it can;
     // with a deadline (a Time::getMillisecondCounterHiRes() value, 0 for none) it stops
-    // once that has passed. errno tells what stopped it.
-    bool removeChild (const NativeName& name, double deadline = 0) const;
-    bool removeContents (double deadline = 0) const;
+    // once that has passed. A rule, when given, decides which folders may be emptied (a
+    // refused one is left whole, with errno EPERM). errno tells what stopped it.
+    bool removeChild (const NativeName& name, double deadline = 0, const RemovalRule* rule = nullptr) const;
+    bool removeContents (double deadline = 0, const RemovalRule* rule = nullptr) const;
 
     // Removes name only when it is still this very folder (and then only when empty).
     bool removeEmptyChild (const NativeName& name, const FolderHandle& expected) const;

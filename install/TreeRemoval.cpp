@@ -1,5 +1,7 @@
 #include "TreeRemoval.h"
 
+#include "RemovalRule.h"
+
 #include <cerrno>
 #include <cstring>
 #include <dirent.h>
@@ -51,8 +53,14 @@ private:
 };
 }  // namespace
 
-TreeRemoval::TreeRemoval (const FolderHandle& topFolder, double stopAt) : top (topFolder), deadline (stopAt)
+TreeRemoval::TreeRemoval (const FolderHandle& topFolder, double stopAt, const RemovalRule* removalRule)
+    : top (topFolder), deadline (stopAt), rule (removalRule)
 {
+}
+
+bool TreeRemoval::refuses (const FolderHandle& folder) const
+{
+    return rule != nullptr && rule->refusal (folder).isNotEmpty();
 }
 
 bool TreeRemoval::run()
@@ -110,9 +118,6 @@ TreeRemoval::Removed TreeRemoval::removeEntry (const FolderHandle& folder, const
         if (errno != EISDIR && errno != EPERM)
             return Removed::no;
 
-        if (depth + 1 >= heldLevels)
-            return moveUp (folder, name) ? Removed::yes : Removed::no;
-
         const auto child = folder.openChild (NativeName (name, std::strlen (name)), false);
 
         if (! child.isOpen())
@@ -125,6 +130,15 @@ TreeRemoval::Removed TreeRemoval::removeEntry (const FolderHandle& folder, const
 
             return Removed::no;
         }
+
+        if (refuses (child))
+        {
+            errno = EPERM;
+            return Removed::no;
+        }
+
+        if (depth + 1 >= heldLevels)
+            return moveUp (folder, name) ? Removed::yes : Removed::no;
 
         const auto emptied = empty (child, depth + 1);
 

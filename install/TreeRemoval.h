@@ -12,8 +12,8 @@ class TreeRemoval final
 {
 public:
     // deadline: a Time::getMillisecondCounterHiRes() value past which the work stops
-    // (0: none).
-    TreeRemoval (const FolderHandle& top, double deadline);
+    // (0: none). A folder below the top that the rule refuses is left whole.
+    TreeRemoval (const FolderHandle& top, double deadline, const RemovalRule* rule = nullptr);
 
     // Whether the top folder was emptied completely.
     bool run();
@@ -32,8 +32,11 @@ private:
     bool moveUp (const FolderHandle& folder, const char* name);
     bool timeIsUp();
 
+    bool refuses (const FolderHandle& folder) const;
+
     const FolderHandle& top;
     const double deadline;
+    const RemovalRule* const rule;
     int movedUp = 0;
     bool outOfTime = false;
 

@@ -7,11 +7,14 @@
 #include "helpers/OtherUsers.h"
 #include "helpers/ScratchFolder.h"
 #include "install/ArchiveInstaller.h"
+#include "install/FailureReason.h"
+#include "install/RemovalRule.h"
 
 #include <catch2/catch_test_macros.hpp>
 #include <catch2/generators/catch_generators.hpp>
 
 #include <atomic>
+#include <cstdio>
 #include <thread>
 
 #include <fcntl.h>
@@ -19,6 +22,7 @@
 #include <pwd.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 namespace
@@ -298,6 +302,7 @@ TEST_CASE ("Whatever tree the folder's owner builds, removal takes all of it and
         // An install stopped after the swap: the earlier item waits in the staging folder.
         const auto staging = plugins.getChildFile (installer.stagingPrefix() + "0123456789abcdef");
         REQUIRE (mkdir (staging.getFullPathName().toRawUTF8(), 0700) == 0);
+        REQUIRE (setxattr (staging.getFullPathName().toRawUTF8(), RemovalRule::markName, "Item.vst3", 9, 0) == 0);
         REQUIRE (plugins.getChildFile ("Item.vst3").moveFileTo (staging.getChildFile ("Item.vst3")));
 
         ArchiveInstaller hurried (plugins, "Item.vst3");
@@ -352,4 +357,106 @@ TEST_CASE ("A removal that the item's owner keeps feeding stops at its deadline"
     installer.removalTime = juce::RelativeTime::seconds (60.0);
     CHECK (installer.uninstall());
     CHECK_FALSE (installer.target().exists());
+}
+
+namespace
+{
+// The state of the tree at path (owners, modes, contents), wherever in the folder it is.
+juce::StringArray treeState (const juce::File& path)
+{
+    auto lines = victimState (path);
+    lines.insert (0, juce::String (OtherUsers::ownerOf (path)));
+    return lines;
+}
+}  // namespace
+
+TEST_CASE ("What the folder's owner renames onto the item's names is never removed for her", "[hostile]")
+{
+    ScratchFolder scratch;
+    const auto uid = OtherUsers::unused(), neighbour = OtherUsers::unused (1);
+    REQUIRE (chmod (scratch.folder.getFullPathName().toRawUTF8(), 0755) == 0);
+    const auto plugins = scratch / "plugins";
+    REQUIRE (plugins.createDirectory());
+    REQUIRE (OtherUsers::own (plugins, uid, 0755));
+
+    const ArchiveInstaller installer (plugins, "Item.vst3");
+    const auto archive = bundleArchive();
+
+    // What root installs there is its own, marked as such, and it replaces and removes it.
+    REQUIRE (installer.install (archive.getData(), archive.getSize()));
+    REQUIRE (installer.install (archive.getData(), archive.getSize()));
+    REQUIRE (installer.uninstall());
+
+    const auto bait = GENERATE (as<juce::String> {}, "a neighbour's folder", "another program's bundle",
+                                "a private folder of root's");
+    INFO (bait);
+    const auto made = plugins.getChildFile ("made");
+    REQUIRE (ScratchFolder::write (made.getChildFile ("Contents/keep"), "not the installer's"));
+
+    const auto givenTo = bait == "a neighbour's folder" ? neighbour : 0;
+
+    for (const auto& entry : juce::RangedDirectoryIterator (made, true, "*", juce::File::findFilesAndDirectories))
+        REQUIRE (OtherUsers::own (entry.getFile(), givenTo, entry.isDirectory() ? 0755 : 0644));
+
+    REQUIRE (OtherUsers::own (made, givenTo, bait == "a private folder of root's" ? 0700 : 0755));
+
+    const auto renamed = plugins.getChildFile (bait == "a private folder of root's"
+                                                   ? installer.stagingPrefix() + "0123456789abcdef"
+                                                   : juce::String ("Item.vst3"));
+    REQUIRE (asUser (uid, plugins, [&] (int fd) { return renameat (fd, "made", fd, renamed.getFileName().toRawUTF8()) == 0; }));
+    const auto before = treeState (renamed);
+
+    if (renamed.getFileName() == "Item.vst3")
+    {
+        const auto why = givenTo != 0 ? "belongs to " + FailureReason::ownerName (givenTo)
+                                      : juce::String ("was not made by this program");
+        const auto uninstalled = installer.uninstall();
+        const auto installed = installer.install (archive.getData(), archive.getSize());
+        CHECK (uninstalled.getErrorMessage().contains (why));
+        CHECK (installed.getErrorMessage().contains (why));
+        CHECK (namesIn (plugins) == juce::StringArray { "Item.vst3" });
+    }
+    else
+    {
+        CHECK (installer.leftovers().isEmpty());
+        CHECK (installer.install (archive.getData(), archive.getSize()));
+        CHECK (installer.uninstall());
+    }
+
+    CHECK (installer.removeLeftovers().empty());
+    CHECK (treeState (renamed) == before);
+
+    // Swapped onto the item's name while root works, from her own account.
+    if (renamed.getFileName() == "Item.vst3")
+    {
+        REQUIRE (asUser (uid, plugins, [] (int fd) { return renameat (fd, "Item.vst3", fd, "bait") == 0; }));
+        const auto swapper = fork();
+
+        if (swapper == 0)
+        {
+            const auto fd = open (plugins.getFullPathName().toRawUTF8(), O_RDONLY | O_DIRECTORY);
+            const auto until = juce::Time::getMillisecondCounter() + 3000;
+
+            if (setgroups (0, nullptr) != 0 || setgid (uid) != 0 || setuid (uid) != 0)
+                _exit (3);
+
+            while (juce::Time::getMillisecondCounter() < until)
+                if (renameat2 (fd, "bait", fd, "Item.vst3", RENAME_EXCHANGE) != 0)
+                    renameat2 (fd, "bait", fd, "Item.vst3", RENAME_NOREPLACE);
+
+            _exit (0);
+        }
+
+        for (int round = 0; round < 200; ++round)
+        {
+            installer.install (archive.getData(), archive.getSize());
+            installer.uninstall();
+            installer.removeLeftovers();
+        }
+
+        int status = -1;
+        REQUIRE (waitpid (swapper, &status, 0) == swapper);
+        const auto found = plugins.getChildFile ("Item.vst3/Contents/keep").existsAsFile() ? "Item.vst3" : "bait";
+        CHECK (treeState (plugins.getChildFile (found)) == before);
+    }
 }
