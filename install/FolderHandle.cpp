@@ -13,6 +13,7 @@
 # include <sys/random.h>
 # include <sys/stat.h>
 # include <sys/syscall.h>
+# include <ctime>
 # include <unistd.h>
 
 # if __has_include(<linux/openat2.h>)
@@ -55,6 +56,32 @@ juce::String randomHex()
 #endif
     return juce::String::toHexString (bytes, (int) sizeof (bytes), 0);
 }
+
+#if ! JUCE_WINDOWS
+// The clock file times are taken from, so that a folder made after the reading is never
+// dated before it.
+timespec fileClockNow()
+{
+    timespec now {};
+    clock_gettime (CLOCK_REALTIME_COARSE, &now);
+    return now;
+}
+
+// Whether the held folder came into being at since or later. One that the owner of the
+// folder traded in for the one just made is older. Where the file system keeps no birth
+// time, that cannot be told, and the other checks stand alone.
+bool bornSince (int fd, const timespec& since)
+{
+    struct statx info
+    {};
+
+    if (statx (fd, "", AT_EMPTY_PATH, STATX_BTIME, &info) != 0 || (info.stx_mask & STATX_BTIME) == 0)
+        return true;
+
+    return info.stx_btime.tv_sec > since.tv_sec
+        || (info.stx_btime.tv_sec == since.tv_sec && info.stx_btime.tv_nsec >= (juce::uint32) since.tv_nsec);
+}
+#endif
 }  // namespace
 
 FolderHandle::FolderHandle (Native native) : handle (native)
@@ -97,6 +124,9 @@ FolderHandle FolderHandle::makeUniqueChild (const juce::String& prefix, juce::St
             return {};
 
         madeName = prefix + suffix;
+#if ! JUCE_WINDOWS
+        const auto started = fileClockNow();
+#endif
 
         if (! makeChildFolder (madeName, true))
         {
@@ -107,9 +137,14 @@ FolderHandle FolderHandle::makeUniqueChild (const juce::String& prefix, juce::St
         }
 
         // Opened by name, so it is checked to be the empty private folder just made: the
-        // owner of this folder may have renamed something else onto the name in between.
+        // owner of this folder may have renamed something else onto the name in between,
+        // even an empty private folder of this program's user that lay in their folder.
         auto made = openChild (madeName, false);
-        return made.isPrivateFolder() && made.childNames().empty() ? std::move (made) : FolderHandle();
+        auto isNew = made.isPrivateFolder() && made.childNames().empty();
+#if ! JUCE_WINDOWS
+        isNew = isNew && bornSince (made.handle, started);
+#endif
+        return isNew ? std::move (made) : FolderHandle();
     }
 
     return {};

@@ -8,18 +8,24 @@
 #include "helpers/ScratchFolder.h"
 #include "install/ArchiveInstaller.h"
 #include "install/FailureReason.h"
+#include "install/FolderHandle.h"
 #include "install/RemovalRule.h"
 
 #include <catch2/catch_test_macros.hpp>
 #include <catch2/generators/catch_generators.hpp>
 
 #include <atomic>
+#include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <thread>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <grp.h>
 #include <pwd.h>
+#include <sys/ptrace.h>
+#include <sys/syscall.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <sys/xattr.h>
@@ -459,4 +465,109 @@ TEST_CASE ("What the folder's owner renames onto the item's names is never remov
         const auto found = plugins.getChildFile ("Item.vst3/Contents/keep").existsAsFile() ? "Item.vst3" : "bait";
         CHECK (treeState (plugins.getChildFile (found)) == before);
     }
+}
+
+namespace
+{
+// Runs work in a child that the test holds still right after each folder it makes, as
+// the busiest machine might, while the folder's owner acts in her folder. Says how often
+// she acted; -1 when the child could not be run to its end.
+template <typename Work, typename Act>
+int pausedAfterEachMkdir (Work&& work, Act&& act)
+{
+    const auto child = fork();
+
+    if (child == 0)
+    {
+        ptrace (PTRACE_TRACEME, 0, nullptr, nullptr);
+        raise (SIGSTOP);
+        _exit (work() ? 0 : 1);
+    }
+
+    int status = 0, acted = 0;
+
+    if (child < 0 || waitpid (child, &status, 0) != child
+        || ptrace (PTRACE_SETOPTIONS, child, nullptr, PTRACE_O_TRACESYSGOOD) != 0)
+        return -1;
+
+    for (long entered = -1;
+         ptrace (PTRACE_SYSCALL, child, nullptr, nullptr) == 0 && waitpid (child, &status, 0) == child;)
+    {
+        if (WIFEXITED (status))
+            return acted;
+
+        __ptrace_syscall_info info {};
+
+        if (! WIFSTOPPED (status) || WSTOPSIG (status) != (SIGTRAP | 0x80)
+            || ptrace (PTRACE_GET_SYSCALL_INFO, child, sizeof (info), &info) <= 0)
+            continue;
+
+        if (info.op == PTRACE_SYSCALL_INFO_ENTRY)
+            entered = (long) info.entry.nr;
+        else if (info.op == PTRACE_SYSCALL_INFO_EXIT && entered == SYS_mkdirat && info.exit.rval == 0)
+        {
+            act();
+            ++acted;
+        }
+    }
+
+    return -1;
+}
+}  // namespace
+
+TEST_CASE ("A folder made for a missing part is never one that the folder's owner swapped in", "[hostile]")
+{
+    ScratchFolder scratch;
+    const auto uid = OtherUsers::unused();
+    REQUIRE (chmod (scratch.folder.getFullPathName().toRawUTF8(), 0755) == 0);
+    const auto plugins = scratch / "plugins";
+    REQUIRE (plugins.createDirectory());
+    REQUIRE (OtherUsers::own (plugins, uid, 0755));
+
+    // A private folder of root's lies in her folder; whatever folder root has just made
+    // there, she trades for it, hoping root opens it up for her in place of its own.
+    REQUIRE (mkdir (plugins.getChildFile (".stash").getFullPathName().toRawUTF8(), 0700) == 0);
+    struct stat bait
+    {};
+    REQUIRE (stat (plugins.getChildFile (".stash").getFullPathName().toRawUTF8(), &bait) == 0);
+    juce::Thread::sleep (20);  // one that lay there, not one made in the same tick of the clock
+
+    const auto trade = [&]
+    {
+        asUser (uid, plugins,
+                [] (int fd)
+                {
+                    if (auto* dir = fdopendir (dup (fd)))
+                    {
+                        while (const auto* entry = readdir (dir))
+                            if (entry->d_name[0] != '.' || std::strncmp (entry->d_name, ".plugin-manager", 15) == 0)
+                                renameat2 (fd, entry->d_name, fd, ".stash", RENAME_EXCHANGE);
+
+                        closedir (dir);
+                    }
+
+                    return true;
+                });
+    };
+
+    // The open may fail; it must give her nothing.
+    const auto open = [&] { return FolderHandle::open (plugins.getChildFile ("new/deeper"), true).isOpen(); };
+    CHECK (pausedAfterEachMkdir (open, trade) > 0);
+    auto baitFound = false;
+
+    for (const auto& name : namesIn (plugins))
+    {
+        struct stat info
+        {};
+        REQUIRE (lstat (plugins.getChildFile (name).getFullPathName().toRawUTF8(), &info) == 0);
+
+        if (info.st_ino == bait.st_ino)
+        {
+            baitFound = true;
+            CHECK ((info.st_mode & 07777) == 0700);
+            CHECK (info.st_uid == 0);
+        }
+    }
+
+    CHECK (baitFound);
 }
