@@ -9,6 +9,8 @@ add_library(PluginManagerCore STATIC
     app/InstallerIdentity.h
     install/ArchiveInstaller.cpp
     install/ArchiveInstaller.h
+    install/ContentDigest.cpp
+    install/ContentDigest.h
     install/EntryInflater.cpp
     install/EntryInflater.h
     install/ExtractedFile.cpp

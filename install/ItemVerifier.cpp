@@ -1,15 +1,22 @@
 #include "ItemVerifier.h"
 
 #include "ArchiveInstaller.h"
+#include "ContentDigest.h"
 #include "FolderHandle.h"
 #include "RegularFileReader.h"
-#include "Sha256.h"
 #include "TextDecoding.h"
 #include "ZipCentralDirectory.h"
 
 #include <cerrno>
 #include <map>
 #include <set>
+
+#if ! JUCE_WINDOWS
+# include <fcntl.h>
+# include <sys/mman.h>
+# include <sys/stat.h>
+# include <unistd.h>
+#endif
 
 namespace
 {
@@ -139,6 +146,11 @@ private:
     void compareFile (const FolderHandle& folder, const juce::String& name, const juce::String& path,
                       const Entry& expected)
     {
+        // Owner and mode first: a file that someone else could change is modified whatever
+        // it holds, and only one that nobody else can change is mapped (see contentDigest).
+        if (const auto problem = folder.protectionProblem (name); problem.isNotEmpty())
+            return differ (path, problem);
+
         const auto stream = RegularFileReader::open (folder, name);
 
         if (stream == nullptr)
@@ -147,16 +159,39 @@ private:
         if (stream->getTotalLength() != expected.size)
             return differ (path, "changed (size)");
 
-        Sha256 digest;
-        juce::int64 read = 0;
-
-        for (int got; (got = stream->read (block, blockSize)) > 0; read += got)
-            digest.add (block, (size_t) got);
-
-        if (read != expected.size || digest.finish() != expected.sha256)
+        if (contentDigest (folder, name, *stream, expected.size) != expected.sha256)
             differ (path, "changed");
-        else if (const auto problem = folder.protectionProblem (name); problem.isNotEmpty())
-            differ (path, problem);
+    }
+
+    // The file's content digest. Where the file can be mapped, its blocks are hashed on
+    // every core; the mapping is made only of a regular file of this process's user that
+    // no one else may write, as one that another user could cut short would fault the
+    // reading process.
+    static std::optional<juce::String> contentDigest (const FolderHandle& folder, const juce::String& name,
+                                                      juce::InputStream& stream, juce::int64 size)
+    {
+#if ! JUCE_WINDOWS
+        struct stat info
+        {};
+        const auto fd = openat (folder.native(), name.toRawUTF8(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        const auto mappable = fd >= 0 && fstat (fd, &info) == 0 && S_ISREG (info.st_mode) && info.st_size == size
+                           && size > 0 && info.st_uid == geteuid() && (info.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+        auto* mapped = mappable ? mmap (nullptr, (size_t) size, PROT_READ, MAP_PRIVATE, fd, 0) : MAP_FAILED;
+
+        if (fd >= 0)
+            close (fd);
+
+        if (mapped != MAP_FAILED)
+        {
+            madvise (mapped, (size_t) size, MADV_SEQUENTIAL);
+            const auto digest = ContentDigest::of (mapped, (size_t) size);
+            munmap (mapped, (size_t) size);
+            return digest;
+        }
+#else
+        juce::ignoreUnused (folder, name);
+#endif
+        return ContentDigest::of (stream, size);
     }
 
     void differ (const juce::String& path, const juce::String& what)
@@ -167,10 +202,8 @@ private:
 
     bool full() const { return differences.size() >= ItemVerifier::mostDifferences; }
 
-    static constexpr int blockSize = 1 << 20;
     const std::map<juce::String, Entry>& tree;
     juce::StringArray& differences;
-    juce::HeapBlock<char> block { blockSize };
 };
 }  // namespace
 

@@ -2,9 +2,11 @@
 #include "helpers/ScratchFolder.h"
 #include "helpers/TestArchive.h"
 #include "install/ArchiveInstaller.h"
+#include "install/ContentDigest.h"
 #include "install/EntryInflater.h"
 #include "install/FailureReason.h"
 #include "install/ItemVerifier.h"
+#include "install/Sha256.h"
 
 #include <catch2/catch_test_macros.hpp>
 
@@ -146,4 +148,33 @@ TEST_CASE ("Verifying tells an intact item from every kind of damage", "[verify]
         CHECK (verify().differences.size() == ItemVerifier::mostDifferences);
         CHECK (scratch.snapshot() == before);
     }
+}
+
+TEST_CASE ("A file's digest is the SHA-256 of its blocks' digests, the same hashed side by side or read in turn",
+           "[verify]")
+{
+    juce::MemoryBlock content (2 * ContentDigest::blockSize + 5);
+    juce::Random (7).fillBitsRandomly (content.getData(), content.getSize());
+    const auto* bytes = static_cast<const char*> (content.getData());
+
+    juce::String list;
+
+    for (size_t start = 0; start < content.getSize(); start += ContentDigest::blockSize)
+        list << Sha256::of (bytes + start, std::min (ContentDigest::blockSize, content.getSize() - start)) << "\n";
+
+    const auto expected = Sha256::of (list.toRawUTF8(), list.getNumBytesAsUTF8());
+    const auto streamed = [&] (juce::int64 size)
+    {
+        juce::MemoryInputStream in (content, false);
+        return ContentDigest::of (in, size);
+    };
+
+    CHECK (ContentDigest::of (bytes, content.getSize()) == expected);
+    CHECK (streamed ((juce::int64) content.getSize()) == expected);
+    CHECK_FALSE (streamed ((juce::int64) content.getSize() - 1).has_value());
+    CHECK_FALSE (streamed ((juce::int64) content.getSize() + 1).has_value());
+    CHECK (ContentDigest::of ("", 0) == Sha256::of ("", 0));
+
+    static_cast<char*> (content.getData())[content.getSize() - 1] ^= 1;
+    CHECK (ContentDigest::of (bytes, content.getSize()) != expected);
 }

@@ -1037,6 +1037,22 @@ std::string sha256Of (const Bytes& data)
     return hex;
 }
 
+// A file's digest as the installer checks it: SHA-256 over the lines "<SHA-256 of the
+// block>\n" of its 4 MiB blocks, so that the installer can hash a module's blocks on every
+// core (install/ContentDigest).
+std::string contentDigestOf (const Bytes& data)
+{
+    constexpr size_t blockSize = 4u << 20;
+    std::string list;
+
+    for (size_t start = 0; start < data.size(); start += blockSize)
+        list += sha256Of (Bytes (data.begin() + (std::ptrdiff_t) start,
+                                 data.begin() + (std::ptrdiff_t) std::min (data.size(), start + blockSize)))
+              + "\n";
+
+    return sha256Of (toBytes (list));
+}
+
 // One line per file: its digest, two spaces and its name as the archive spells it.
 Bytes digestsOf (const std::vector<ZipEntry>& entries)
 {
@@ -1044,7 +1060,7 @@ Bytes digestsOf (const std::vector<ZipEntry>& entries)
 
     for (const auto& entry : entries)
         if (! entry.isFolder)
-            lines += sha256Of (entry.content) + "  " + entry.name + "\n";
+            lines += contentDigestOf (entry.content) + "  " + entry.name + "\n";
 
     return toBytes (lines);
 }

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "install/ItemVerifier.h"
-#include "install/Sha256.h"
+#include "install/ContentDigest.h"
 
 #include <juce_core/juce_core.h>
 
@@ -26,7 +26,7 @@ inline juce::String digestsOf (std::initializer_list<std::pair<const char*, cons
 
     for (const auto& [name, content] : entries)
         if (! juce::String (name).endsWithChar ('/'))
-            lines << Sha256::of (content, strlen (content)) << "  " << juce::String::fromUTF8 (name) << "\n";
+            lines << ContentDigest::of (content, strlen (content)) << "  " << juce::String::fromUTF8 (name) << "\n";
 
     return lines;
 }
