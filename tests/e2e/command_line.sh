@@ -227,3 +227,9 @@ formats = json.loads(sys.argv[1])
 assert [(f["outcome"], f["changed"]) for f in formats] == [("unchanged", False), ("repaired", True), ("unchanged", False)], formats' "$out"
 run "$app" --verify all
 check "and verifies intact again" exits 0
+chmod 0666 "$clap_module"
+run "$app" --verify clap
+check "a module that others may write is modified" says "$out" "^CLAP modified: $clap_module (Glass Tundra Lights.clap: mode 0666, not 0644)$"
+run "$app" --install clap
+check "and is repaired" says "$out" "^CLAP install repaired: "
+check "with the installer's mode" test "$(stat -c %a "$clap_module")" = 644
