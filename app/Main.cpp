@@ -3,7 +3,7 @@
 #include "app/CommandLine.h"
 #include "app/CommandLineRunner.h"
 #include "app/Elevation.h"
-#include "app/InstallerIdentity.h"
+#include "InstallerIdentity.h"
 #include "install/PluginFormats.h"
 #include "main_screen/MainComponent.h"
 #include "panels/panel_scope.h"

@@ -1,7 +1,7 @@
 juce_add_gui_app(PluginManager
-    PRODUCT_NAME "td_installer"
-    VERSION 1.0.5
-    COMPANY_NAME "Tovin Drift, Inc."
+    PRODUCT_NAME "${INSTALLER_NAME}"
+    VERSION ${PROJECT_VERSION}
+    COMPANY_NAME "${COMPANY_NAME}"
     BUNDLE_ID com.tovindrift.td-installer)
 
 target_sources(PluginManager PRIVATE app/Main.cpp)

@@ -6,7 +6,6 @@ add_library(PluginManagerCore STATIC
     app/CommandLineRunner.h
     app/Elevation.cpp
     app/Elevation.h
-    app/InstallerIdentity.h
     install/ArchiveInstaller.cpp
     install/ArchiveInstaller.h
     install/ContentDigest.cpp
@@ -79,7 +78,7 @@ add_library(PluginManagerCore STATIC
     theme/TransparentButton.cpp
     theme/TransparentButton.h)
 
-target_include_directories(PluginManagerCore PUBLIC "${PROJECT_SOURCE_DIR}")
+target_include_directories(PluginManagerCore PUBLIC "${PROJECT_SOURCE_DIR}" "${IDENTITY_INCLUDE_DIR}")
 target_link_libraries(PluginManagerCore
     PUBLIC juce_modules PluginManagerResources
     PRIVATE project_warnings)

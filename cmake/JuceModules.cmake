@@ -19,8 +19,8 @@ target_compile_definitions(juce_modules
         JUCE_STANDALONE_APPLICATION=1
         JUCE_WEB_BROWSER=0
         JUCE_USE_CURL=0
-        JUCE_APPLICATION_NAME_STRING="td_installer"
-        JUCE_APPLICATION_VERSION_STRING="1.0.5")
+        JUCE_APPLICATION_NAME_STRING="${INSTALLER_NAME}"
+        JUCE_APPLICATION_VERSION_STRING="${PROJECT_VERSION}")
 
 # Users of the library see the modules' headers and settings without compiling them again.
 target_include_directories(juce_modules INTERFACE $<TARGET_PROPERTY:juce_modules,INCLUDE_DIRECTORIES>)

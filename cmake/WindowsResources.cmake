@@ -4,8 +4,9 @@
 set(WINDOWS_RESOURCE_DIR "${PROJECT_SOURCE_DIR}/app/windows")
 
 if(WIN32)
-    target_include_directories(PluginManager PRIVATE "${WINDOWS_RESOURCE_DIR}" "${GENERATED_RESOURCE_DIR}")
-    target_compile_definitions(PluginManager PRIVATE "JUCE_USER_DEFINED_RC_FILE=\"td_installer.rc\"")
+    target_include_directories(PluginManager PRIVATE "${WINDOWS_RESOURCE_SCRIPT_DIR}" "${WINDOWS_RESOURCE_DIR}"
+                                                     "${GENERATED_RESOURCE_DIR}")
+    target_compile_definitions(PluginManager PRIVATE "JUCE_USER_DEFINED_RC_FILE=\"${INSTALLER_NAME}.rc\"")
     add_dependencies(PluginManager PluginManagerResources)
 
     if(MSVC)

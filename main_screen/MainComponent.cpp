@@ -3,7 +3,7 @@
 #include "KeyboardAccess.h"
 
 #include "BinaryData.h"
-#include "app/InstallerIdentity.h"
+#include "InstallerIdentity.h"
 #include "install/InstallPass.h"
 #include "install/SettingsFile.h"
 #include "panels/EulaText.h"

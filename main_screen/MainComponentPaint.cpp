@@ -1,6 +1,6 @@
 #include "MainComponent.h"
 
-#include "app/InstallerIdentity.h"
+#include "InstallerIdentity.h"
 #include "theme/FocusCue.h"
 #include "theme/Palette.h"
 

@@ -2,7 +2,7 @@
 
 #include "BinaryData.h"
 #include "OverlayPage.h"
-#include "app/InstallerIdentity.h"
+#include "InstallerIdentity.h"
 #include "theme/Artwork.h"
 #include "theme/FocusCue.h"
 #include "theme/Palette.h"

@@ -1,3 +1,4 @@
+#include "InstallerIdentity.h"
 #include "install/PluginFormats.h"
 #include "helpers/MessagePump.h"
 #include "helpers/TestInstaller.h"
@@ -38,7 +39,7 @@ TEST_CASE ("The main screen is built with its named transparent buttons", "[cons
 
     SECTION ("the hint label shows the installer's version in translucent warm grey")
     {
-        CHECK (screen.hintLabel->getText() == "1.0.5");
+        CHECK (screen.hintLabel->getText() == installerVersion);
         CHECK (screen.hintLabel->getJustificationType() == juce::Justification::centred);
         CHECK (screen.hintLabel->findColour (juce::Label::textColourId) == juce::Colour (0x80aaa6a6));
     }

@@ -1,3 +1,4 @@
+#include "InstallerIdentity.h"
 #include "helpers/ImageProbe.h"
 #include "helpers/MessagePump.h"
 #include "helpers/TestInstaller.h"
@@ -190,7 +191,7 @@ TEST_CASE ("The support page", "[panels]")
         CHECK (page->discordButton->getBounds() == juce::Rectangle<int> (60, 90, 60, 60));
         CHECK (page->mailButton->getBounds() == juce::Rectangle<int> (60, 210, 60, 60));
         CHECK (page->aboutText().endsWith (screen.settingsFolder.getFullPathName() + "/PluginManagerSettings.txt"));
-        CHECK (page->aboutText().startsWith ("The Tovin Drift Plugin Manager v1.0.5 cross-platform installater. \n"));
+        CHECK (page->aboutText().startsWith ("The Tovin Drift Plugin Manager v" + installerVersion + " cross-platform installater. \n"));
     }
 
     SECTION ("faces rest half-transparent")

@@ -5,7 +5,7 @@ cmake_minimum_required(VERSION 3.22)
 # and the two icon groups.
 execute_process(
     COMMAND "${WINDRES}" --preprocessor=cpp --preprocessor-arg=-DRC_INVOKED --include-dir "${RC_DIR}" --include-dir "${ICON_DIR}"
-            --input "${RC_DIR}/td_installer.rc" --output-format res --output "${OUT}/td_installer.res"
+            --input "${RC_FILE}" --output-format res --output "${OUT}/td_installer.res"
     RESULT_VARIABLE compiled ERROR_VARIABLE errors)
 if(NOT compiled EQUAL 0)
     message(FATAL_ERROR "the resource script does not compile: ${errors}")
@@ -18,19 +18,21 @@ if(NOT decoded EQUAL 0)
     message(FATAL_ERROR "the compiled resources cannot be read back")
 endif()
 
+string(REPLACE "." ", " VERSION_LIST "${VERSION}, 0")
+
 # A zero product version and zero file flags are what the listing leaves out.
 set(expected_in_listing
     "\"IDI_ICON1\" 14 /* RT_GROUP_ICON */"
     "\"IDI_ICON2\" 14 /* RT_GROUP_ICON */"
     "1 24 /* RT_MANIFEST */"
     "LANGUAGE 9, 1"
-    "FILEVERSION 1, 0, 5, 0"
+    "FILEVERSION ${VERSION_LIST}"
     "BLOCK \"040904E4\""
     "VALUE \"CompanyName\", \"Tovin Drift, Inc.\""
     "VALUE \"FileDescription\", \"td_installer\""
-    "VALUE \"FileVersion\", \"1.0.5\""
+    "VALUE \"FileVersion\", \"${VERSION}\""
     "VALUE \"ProductName\", \"td_installer\""
-    "VALUE \"ProductVersion\", \"1.0.5\""
+    "VALUE \"ProductVersion\", \"${VERSION}\""
     "VALUE \"LegalCopyright\""
     "VALUE \"Translation\", 0x409, 1252")
 
