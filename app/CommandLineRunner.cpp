@@ -3,6 +3,7 @@
 #include "InstallerIdentity.h"
 #include "install/ArchiveInstaller.h"
 #include "install/InstallPass.h"
+#include "resources/CarriedArchives.h"
 #include "install/PassLock.h"
 #include "install/InstalledState.h"
 #include "install/LogFile.h"
@@ -158,7 +159,7 @@ void printJson (const juce::Array<juce::var>& formats, std::ostream& out)
 std::array<ItemVerifier::Report, 3> verifyFolders (const Scope& scope, const std::array<juce::File, 3>& folders,
                                                    const std::array<bool, 3>& formats)
 {
-    return InstallPass (scope.makerFolder, carriedProductName, folders).verify (formats);
+    return InstallPass (scope.makerFolder, carriedProductName, folders, CarriedArchives::all()).verify (formats);
 }
 
 int printStatus (const CommandLine& command, const CommandLineRunner::Machine& machine, std::ostream& out,
@@ -291,7 +292,7 @@ int runPass (const CommandLine& command, const CommandLineRunner::Machine& machi
     const auto& makerFolder = scope.makerFolder;
     const auto folders = scope.folders (true);
     const auto wanted = formatsOf (command);
-    const InstallPass pass (makerFolder, carriedProductName, folders);
+    const InstallPass pass (makerFolder, carriedProductName, folders, CarriedArchives::all());
     const InstalledState state (carriedProductName, folders);
     const auto mode = installing ? InstallPass::Mode::install : InstallPass::Mode::uninstall;
     const juce::String verb (installing ? "install" : "uninstall");

@@ -3,6 +3,7 @@
 // the machine's floor for the same work. Prints a table; asserts nothing.
 #include "install/EntryInflater.h"
 #include "install/InstallPass.h"
+#include "resources/CarriedArchives.h"
 #include "install/InstalledState.h"
 #include "install/PluginFormats.h"
 #include "install/ZipCentralDirectory.h"
@@ -303,7 +304,8 @@ void measureLocation (const juce::String& label, const juce::File& base, juce::S
     };
 
     // Over an intact install: verifying it, and an install that finds nothing to do.
-    const auto pass = [&] { return InstallPass (screen->settingsFolder, screen->productName, screen->formatFolders); };
+    const auto pass = [&] { return InstallPass (screen->settingsFolder, screen->productName, screen->formatFolders,
+                                                   CarriedArchives::all()); };
     const auto allIntact = [&]
     {
         const auto reports = pass().verify ({ true, true, true });

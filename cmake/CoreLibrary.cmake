@@ -51,6 +51,8 @@ add_library(PluginManagerCore STATIC
     install/TextDecoding.h
     install/ZipCentralDirectory.cpp
     install/ZipCentralDirectory.h
+    resources/CarriedArchives.cpp
+    resources/CarriedArchives.h
     main_screen/KeyboardAccess.cpp
     main_screen/KeyboardAccess.h
     main_screen/MainComponent.cpp

@@ -1,7 +1,6 @@
 #include "InstallPass.h"
 
 #include "ArchiveInstaller.h"
-#include "BinaryData.h"
 #include "InstalledState.h"
 #include "PassLock.h"
 
@@ -9,25 +8,6 @@
 
 namespace
 {
-struct Archive
-{
-    const char* data;
-    size_t size;
-    ItemVerifier::Digests digests;  // written beside the archive when it was made
-};
-
-Archive archiveOf (int formatIndex)
-{
-    using namespace BinaryData;
-
-    switch (formatIndex)
-    {
-        case 0: return { vst3_zip, (size_t) vst3_zipSize, { vst3_sha256, (size_t) vst3_sha256Size } };
-        case 1: return { clap_zip, (size_t) clap_zipSize, { clap_sha256, (size_t) clap_sha256Size } };
-        default: return { aax_zip, (size_t) aax_zipSize, { aax_sha256, (size_t) aax_sha256Size } };
-    }
-}
-
 struct FormatOutcome
 {
     InstallPass::Outcome outcome;
@@ -39,8 +19,8 @@ FormatOutcome outcomeOf (const juce::Result& result, InstallPass::Outcome onSucc
     return { result.wasOk() ? onSuccess : InstallPass::Outcome::failed, result.getErrorMessage() };
 }
 
-FormatOutcome installOrUninstall (const juce::File& folder, const InstalledState& state, int formatIndex,
-                                  InstallPass::Mode mode, bool force)
+FormatOutcome installOrUninstall (const juce::File& folder, const InstallPass::Archive& archive,
+                                  const InstalledState& state, int formatIndex, InstallPass::Mode mode, bool force)
 {
     using Outcome = InstallPass::Outcome;
     const auto item = state.installedFileName (formatIndex);
@@ -53,7 +33,6 @@ FormatOutcome installOrUninstall (const juce::File& folder, const InstalledState
         return outcomeOf (installer.uninstall(), wasThere ? Outcome::succeeded : Outcome::unchanged);
     }
 
-    const auto archive = archiveOf (formatIndex);
     auto done = Outcome::succeeded;
 
     if (! force)
@@ -67,8 +46,7 @@ FormatOutcome installOrUninstall (const juce::File& folder, const InstalledState
             done = Outcome::repaired;
     }
 
-    return outcomeOf (installer.install (archive.data, archive.size, ArchiveInstaller::ArchiveMemory::programImage),
-                      done);
+    return outcomeOf (installer.install (archive.data, archive.size, archive.memory), done);
 }
 }  // namespace
 
@@ -84,8 +62,9 @@ bool InstallPass::Result::allSucceeded() const
 }
 
 InstallPass::InstallPass (const juce::File& maker, const juce::String& name,
-                          const std::array<juce::File, 3>& formatFolders)
-    : lockWait (PassLock::defaultWait()), makerFolder (maker), productName (name), folders (formatFolders)
+                          const std::array<juce::File, 3>& formatFolders, const Archives& carried)
+    : lockWait (PassLock::defaultWait()), makerFolder (maker), productName (name), folders (formatFolders),
+      archives (carried)
 {
 }
 
@@ -112,7 +91,8 @@ InstallPass::Result InstallPass::run (const std::array<bool, 3>& selected, Mode 
     {
         if (selected[(size_t) index])
             outcomes[(size_t) index] = std::async (std::launch::async | std::launch::deferred, installOrUninstall,
-                                                   folders[(size_t) index], std::cref (state), index, mode, force);
+                                                   folders[(size_t) index], std::cref (archives[(size_t) index]),
+                                                   std::cref (state), index, mode, force);
     }
 
     for (size_t index = 0; index < outcomes.size(); ++index)
@@ -141,7 +121,7 @@ std::array<ItemVerifier::Report, 3> InstallPass::verify (const std::array<bool, 
                 std::async (std::launch::async | std::launch::deferred,
                             [this, index, name = state.installedFileName (index)]
                             {
-                                const auto archive = archiveOf (index);
+                                const auto& archive = archives[(size_t) index];
                                 return ItemVerifier (folders[(size_t) index], name)
                                     .verify (archive.data, archive.size, archive.digests);
                             });

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ArchiveInstaller.h"
 #include "ItemVerifier.h"
 #include "Leftover.h"
 
@@ -41,9 +42,21 @@ public:
         bool allSucceeded() const;
     };
 
-    // makerFolder holds the lock shared with every other pass.
+    // One format's archive, read in place, with the digest lines the build wrote beside it.
+    struct Archive
+    {
+        const void* data = nullptr;
+        size_t size = 0;
+        ItemVerifier::Digests digests {};
+        ArchiveInstaller::ArchiveMemory memory = ArchiveInstaller::ArchiveMemory::ordinary;
+    };
+
+    using Archives = std::array<Archive, 3>;
+
+    // makerFolder holds the lock shared with every other pass; archives are what the pass
+    // installs and verifies against, by format (the program passes the ones it carries).
     InstallPass (const juce::File& makerFolder, const juce::String& productName,
-                 const std::array<juce::File, 3>& formatFolders);
+                 const std::array<juce::File, 3>& formatFolders, const Archives& archives);
 
     // With force false, an install leaves an intact item as it is (see ItemVerifier) and
     // reports a modified one it replaced as repaired; with force, it always reinstalls.
@@ -74,6 +87,7 @@ private:
     const juce::File makerFolder;
     const juce::String productName;
     const std::array<juce::File, 3> folders;
+    const Archives archives;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (InstallPass)
 };

@@ -5,6 +5,7 @@
 #include "BinaryData.h"
 #include "InstallerIdentity.h"
 #include "install/InstallPass.h"
+#include "resources/CarriedArchives.h"
 #include "install/SettingsFile.h"
 #include "panels/EulaText.h"
 #include "panels/panel_eula.h"
@@ -116,12 +117,12 @@ void MainComponent::loadOrCreateSettings()
 
 void MainComponent::removeInstallLeftovers() const
 {
-    InstallPass (settingsFolder, productName, formatFolders).removeLeftovers();
+    InstallPass (settingsFolder, productName, formatFolders, CarriedArchives::all()).removeLeftovers();
 }
 
 void MainComponent::runInstallOrUninstall()
 {
-    const InstallPass pass (settingsFolder, productName, formatFolders);
+    const InstallPass pass (settingsFolder, productName, formatFolders, CarriedArchives::all());
     const auto result = pass.run (selected, shiftDown ? InstallPass::Mode::uninstall : InstallPass::Mode::install);
 
     for (size_t index = 0; index < selected.size(); ++index)
