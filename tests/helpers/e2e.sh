@@ -2,9 +2,10 @@
 # test display, driven with real pointer and key events.
 #
 # The program runs as root in a private mount namespace with an empty tmpfs over
-# /opt (where it keeps the shared settings file), and a settings file that points
-# the three plug-in folders into this test's scratch folder, so the machine's real
-# folders are never touched.
+# /opt (where it keeps the shared settings file) and over /var/log (where the window's
+# log goes, into this test's "$scratch/log"), and a settings file that points the three
+# plug-in folders into this test's scratch folder, so the machine's real folders are
+# never touched.
 
 set -euo pipefail
 
@@ -38,10 +39,14 @@ XML
 start_app() {
     [ -f "$scratch/settings.txt" ] || write_settings
     xdotool mousemove 0 0   # away from where the window will open
+    mkdir -p "$scratch/log"
     unshare --mount --propagation private bash -c '
         mount -t tmpfs tmpfs /opt
         mkdir -p "/opt/Tovin Drift"
         cp "$1/settings.txt" "/opt/Tovin Drift/PluginManagerSettings.txt"
+        mount -t tmpfs tmpfs /var/log
+        mkdir /var/log/tovin-drift
+        mount --bind "$1/log" /var/log/tovin-drift
         exec "$2"' _ "$scratch" "$app" >"$scratch/app.log" 2>&1 &
     app_pid=$!
     find_window
