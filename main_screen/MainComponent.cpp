@@ -34,8 +34,6 @@ MainComponent::MainComponent (const juce::File& applicationData, const std::arra
                               bool forOneUser, const juce::File& home)
     : applicationDataFolder (applicationData), perUser (forOneUser), accountHome (home)
 {
-    juce::LookAndFeel::setDefaultLookAndFeel (&lookAndFeel);
-
     unit = 9.0f;
     shiftDown = false;
 
@@ -230,9 +228,7 @@ void MainComponent::resized()
 
 juce::Font MainComponent::regularFont (float height) const
 {
-    return juce::Font (juce::FontOptions { lookAndFeel.regularTypeface }
-                           .withMetricsKind (juce::TypefaceMetricsKind::legacy)
-                           .withHeight (height));
+    return CustomLookAndFeel::legacyFont (height);
 }
 
 //==============================================================================

@@ -65,7 +65,6 @@ public:
     juce::String hintFor (const juce::String& buttonName) const;
 
     int lastModifierFlags = 0;
-    CustomLookAndFeel lookAndFeel;
     float unit = 9.0f;
     juce::String productName, productVersion, platformSuffix;
 

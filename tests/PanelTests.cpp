@@ -47,8 +47,6 @@ juce::Point<int> lightestPixel (const juce::Image& image, juce::Rectangle<int> a
 
 TEST_CASE ("The result notice", "[panels]")
 {
-    CustomLookAndFeel lookAndFeel;
-    juce::LookAndFeel::setDefaultLookAndFeel (&lookAndFeel);
     panel_success panel;
     panel.unit = 10.0f;
 
@@ -77,8 +75,6 @@ TEST_CASE ("The result notice", "[panels]")
         const auto image = renderAlone (panel);
         CHECK (ImageProbe::near (image, 500, 440, juce::Colours::black));
     }
-
-    juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
 }
 
 TEST_CASE ("A pass ends with the notice fading out while clicks reach the screen", "[panels]")
