@@ -199,6 +199,10 @@ public:
             page->onChoice = std::move (onChoice);
             page->setSize (480, 480);
             setContentOwned (page, true);
+
+            // The window passes the focus it is given on to the page, which takes the keys
+            // from the first one, as the main screen does.
+            setWantsKeyboardFocus (false);
             centreWithSize (getWidth(), getHeight());
             setVisible (true);
         }

@@ -249,15 +249,20 @@ TEST_CASE ("The page that asks whom an install is for", "[panels]")
 
     const auto image = ImageProbe::render (page);
     ImageProbe::save (image, "scope_page");
-    const auto face = ImageProbe::over (paletteNearBlack, paletteWarmGrey.withAlpha (0.5f));
-    CHECK (ImageProbe::near (image, 80, 160, face));  // EVERYONE's face, left of its caption
-    CHECK (ImageProbe::near (image, 80, 360, face));  // JUST ME's
-    CHECK (ImageProbe::near (image, 80, 300, paletteNearBlack));
+
+    // The main screen's top bar and the faces of its format rows, right of the captions.
+    const auto face = ImageProbe::over (paletteNearBlack, paletteWarmGrey.withAlpha (0.35f));
+    CHECK (ImageProbe::near (image, 300, 2, paletteBlue));
+    CHECK (ImageProbe::near (image, 560, 200, face));  // EVERYONE
+    CHECK (ImageProbe::near (image, 560, 380, face));  // JUST ME
+    CHECK (ImageProbe::near (image, 560, 300, paletteNearBlack));
 
     // Named for screen readers, in Tab order, and each a choice of its own.
     CHECK (page.everyoneButton->getTitle() == "For everyone");
     CHECK (page.justMeButton->getTitle() == "Just for me");
     CHECK (page.everyoneButton->getExplicitFocusOrder() < page.justMeButton->getExplicitFocusOrder());
+    CHECK (page.getWantsKeyboardFocus());
+
     page.justMeButton->triggerClick();
     pumpMessages (50);
     CHECK (chose == std::optional<bool> (true));
