@@ -182,7 +182,32 @@ juce::String MainComponent::installedVersion (int formatIndex) const
 
 juce::String MainComponent::statusText (int formatIndex) const
 {
-    return installedState().statusText (formatIndex);
+    return offersFormat (formatIndex) ? installedState().statusText (formatIndex) : juce::String (noFolderStatus);
+}
+
+bool MainComponent::offersFormat (int formatIndex) const
+{
+    return ! (perUser && formatIndex == 2);
+}
+
+juce::String MainComponent::scopeLine() const
+{
+    if (! perUser)
+        return {};
+
+    juce::StringArray folders;
+
+    for (int index = 0; index < 3; ++index)
+    {
+        if (! offersFormat (index))
+            continue;
+
+        const auto& folder = formatFolders[(size_t) index];
+        folders.add (folder.isAChildOf (accountHome) ? "~/" + folder.getRelativePathFrom (accountHome)
+                                                     : folder.getFullPathName());
+    }
+
+    return "Just for you: " + folders.joinIntoString (", ");
 }
 
 std::unique_ptr<TransparentButton> MainComponent::makeButton (const juce::String& name)
@@ -250,10 +275,16 @@ void MainComponent::buttonClicked (juce::Button* button)
     }
     else if (name == "SUPPORT")
     {
-        openPanel (supportPanel, std::make_unique<panel_support>(), *button).settingsFolder = settingsFolder;
+        auto& page = openPanel (supportPanel, std::make_unique<panel_support>(), *button);
+        page.settingsFolder = settingsFolder;
+        page.perUser = perUser;
     }
     else if (formatNames.contains (name))
     {
+        // A format the scope has no folder for cannot be chosen; its help line says why.
+        if (! offersFormat (formatNames.indexOf (name)))
+            return;
+
         auto& isSelected = selected[(size_t) formatNames.indexOf (name)];
         isSelected = ! isSelected;
         repaint();
@@ -264,7 +295,9 @@ void MainComponent::buttonClicked (juce::Button* button)
     }
     else if (name == "SELECT_ALL")
     {
-        selected.fill (true);
+        for (int index = 0; index < 3; ++index)
+            selected[(size_t) index] = offersFormat (index);
+
         repaint();
     }
 }
@@ -311,6 +344,9 @@ juce::String MainComponent::hintFor (const juce::String& name) const
 
     if (name == "SUPPORT")
         return "Email and Discord support";
+
+    if (formatNames.contains (name) && ! offersFormat (formatNames.indexOf (name)))
+        return name + " has no per-user folder: install it for everyone";
 
     if (formatNames.contains (name))
         return isFormatInstalled (formatNames.indexOf (name)) ? "Select to update " + name + " to " + productVersion

@@ -187,7 +187,8 @@ TEST_CASE ("The support page", "[panels]")
         CHECK (page->discordButton->getBounds() == juce::Rectangle<int> (60, 90, 60, 60));
         CHECK (page->mailButton->getBounds() == juce::Rectangle<int> (60, 210, 60, 60));
         CHECK (page->aboutText().endsWith (screen.settingsFolder.getFullPathName() + "/PluginManagerSettings.txt"));
-        CHECK (page->aboutText().startsWith ("The Tovin Drift Plugin Manager v" + installerVersion + " cross-platform installater. \n"));
+        CHECK (page->aboutText().startsWith ("The Tovin Drift Plugin Manager v" + installerVersion
+                                             + " cross-platform installater. \n"));
     }
 
     SECTION ("faces rest half-transparent")
