@@ -222,9 +222,9 @@ TEST_CASE ("The per-user screen, notice and pages look as the machine-wide ones 
             screen->buttonClicked (screen->extraButtons[3].get());
         }
 
-        CHECK (ImageProbe::differingShare (ImageProbe::render (*machineScreen.eulaPanel),
-                                           ImageProbe::render (*userScreen.eulaPanel), 8)
-               == 0.0);
+        const auto userLicence = ImageProbe::render (*userScreen.eulaPanel);
+        ImageProbe::save (userLicence, "per_user_licence_page");
+        CHECK (ImageProbe::differingShare (ImageProbe::render (*machineScreen.eulaPanel), userLicence, 8) == 0.0);
 
         const auto u = userScreen.unit;
         const auto about = juce::Rectangle<float> (0.0f, 65.0f * u, 100.0f * u, 30.0f * u).toNearestInt();
