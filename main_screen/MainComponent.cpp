@@ -134,9 +134,9 @@ void MainComponent::runInstallOrUninstall()
 
     for (size_t index = 0; index < selected.size(); ++index)
         if (result.outcomes[index] == InstallPass::Outcome::failed)
-            reasons.add (
-                formatNames[(int) index] + ": "
-                + (perUser && index == 2 ? juce::String (PluginFormats::noUserFolderReason) : result.reasons[index]));
+            reasons.add (formatNames[(int) index] + ": "
+                         + (offersFormat ((int) index) ? result.reasons[index]
+                                                       : juce::String (PluginFormats::noUserFolderReason)));
 
     repaint();
     showResultPanel (result.processedAny() && result.allSucceeded(), reasons.joinIntoString ("; "));
