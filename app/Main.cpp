@@ -7,6 +7,7 @@
 #include "install/InstallScope.h"
 #include "main_screen/MainComponent.h"
 #include "panels/panel_scope.h"
+#include "theme/CustomLookAndFeel.h"
 #include "theme/Palette.h"
 
 #include <iostream>
@@ -40,6 +41,12 @@ public:
             quit();
             return;
         }
+
+        // Every window and page draws in the product's look and its one typeface, from the
+        // first: the framework keeps the face it finds for a font for the rest of the run, so
+        // a page drawn before the look is set would leave the later ones in a fallback face.
+        lookAndFeel = std::make_unique<CustomLookAndFeel>();
+        juce::LookAndFeel::setDefaultLookAndFeel (lookAndFeel.get());
 
         // Without the rights, the user chooses first: for everyone, which asks for them, or
         // for themselves alone, which needs none.
@@ -78,6 +85,8 @@ public:
     {
         mainWindow = nullptr;
         scopeWindow = nullptr;
+        juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
+        lookAndFeel = nullptr;
     }
 
     void anotherInstanceStarted (const juce::String&) override {}
@@ -188,6 +197,10 @@ public:
             page->onChoice = std::move (onChoice);
             page->setSize (480, 480);
             setContentOwned (page, true);
+
+            // The window passes the focus it is given on to the page, which takes the keys
+            // from the first one, as the main screen does.
+            setWantsKeyboardFocus (false);
             centreWithSize (getWidth(), getHeight());
             setVisible (true);
         }
@@ -199,6 +212,7 @@ public:
     };
 
 private:
+    std::unique_ptr<CustomLookAndFeel> lookAndFeel;
     std::unique_ptr<MainWindow> mainWindow;
     std::unique_ptr<ScopeWindow> scopeWindow;
 };

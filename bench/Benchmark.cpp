@@ -10,6 +10,7 @@
 #include "BinaryData.h"
 #include "main_screen/MainComponent.h"
 #include "panels/panel_success.h"
+#include "theme/CustomLookAndFeel.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -416,6 +417,11 @@ void measureLocation (const juce::String& label, const juce::File& base, juce::S
 int main (int argc, char* argv[])
 {
     const juce::ScopedJuceInitialiser_GUI framework;
+
+    // The screens are painted in the look and typeface the application sets for them.
+    CustomLookAndFeel lookAndFeel;
+    juce::LookAndFeel::setDefaultLookAndFeel (&lookAndFeel);
+    const juce::ScopeGuard resetLook { [] { juce::LookAndFeel::setDefaultLookAndFeel (nullptr); } };
 
     if (argc == 3 && juce::String (argv[1]) == "--one-install")
         return oneInstall (juce::File (argv[2]));

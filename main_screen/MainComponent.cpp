@@ -33,8 +33,6 @@ MainComponent::MainComponent (const juce::File& applicationData, const juce::Fil
 MainComponent::MainComponent (const InstallScope& installScope)
     : scope (installScope), perUser (! installScope.isMachineWide())
 {
-    juce::LookAndFeel::setDefaultLookAndFeel (&lookAndFeel);
-
     unit = 9.0f;
     shiftDown = false;
 
@@ -195,7 +193,32 @@ juce::String MainComponent::installedVersion (int formatIndex) const
 
 juce::String MainComponent::statusText (int formatIndex) const
 {
-    return installedState().statusText (formatIndex);
+    return offersFormat (formatIndex) ? installedState().statusText (formatIndex) : juce::String (noFolderStatus);
+}
+
+bool MainComponent::offersFormat (int formatIndex) const
+{
+    return scope.offers ((Format) formatIndex);
+}
+
+juce::String MainComponent::scopeLine() const
+{
+    if (! perUser)
+        return {};
+
+    juce::StringArray folders;
+
+    for (int index = 0; index < 3; ++index)
+    {
+        if (! offersFormat (index))
+            continue;
+
+        const auto& folder = formatFolders[(size_t) index];
+        folders.add (folder.isAChildOf (scope.home()) ? "~/" + folder.getRelativePathFrom (scope.home())
+                                                      : folder.getFullPathName());
+    }
+
+    return "Just for you: " + folders.joinIntoString (", ");
 }
 
 std::unique_ptr<TransparentButton> MainComponent::makeButton (const juce::String& name)
@@ -241,9 +264,7 @@ void MainComponent::resized()
 
 juce::Font MainComponent::regularFont (float height) const
 {
-    return juce::Font (juce::FontOptions { lookAndFeel.regularTypeface }
-                           .withMetricsKind (juce::TypefaceMetricsKind::legacy)
-                           .withHeight (height));
+    return CustomLookAndFeel::legacyFont (height);
 }
 
 //==============================================================================
@@ -265,10 +286,16 @@ void MainComponent::buttonClicked (juce::Button* button)
     }
     else if (name == "SUPPORT")
     {
-        openPanel (supportPanel, std::make_unique<panel_support>(), *button).settingsFolder = settingsFolder;
+        auto& page = openPanel (supportPanel, std::make_unique<panel_support>(), *button);
+        page.settingsFolder = settingsFolder;
+        page.perUser = perUser;
     }
     else if (formatNames.contains (name))
     {
+        // A format the scope has no folder for cannot be chosen; its help line says why.
+        if (! offersFormat (formatNames.indexOf (name)))
+            return;
+
         auto& isSelected = selected[(size_t) formatNames.indexOf (name)];
         isSelected = ! isSelected;
         repaint();
@@ -279,7 +306,9 @@ void MainComponent::buttonClicked (juce::Button* button)
     }
     else if (name == "SELECT_ALL")
     {
-        selected.fill (true);
+        for (int index = 0; index < 3; ++index)
+            selected[(size_t) index] = offersFormat (index);
+
         repaint();
     }
 }
@@ -331,6 +360,9 @@ juce::String MainComponent::hintFor (const juce::String& name) const
 
     if (name == "SUPPORT")
         return "Email and Discord support";
+
+    if (formatNames.contains (name) && ! offersFormat (formatNames.indexOf (name)))
+        return name + " has no per-user folder: install it for everyone";
 
     if (formatNames.contains (name))
         return isFormatInstalled (formatNames.indexOf (name)) ? "Select to update " + name + " to " + productVersion

@@ -53,6 +53,15 @@ public:
     juce::String installedVersion (int formatIndex) const;
     juce::String statusText (int formatIndex) const;
 
+    // Whether this screen's scope has a folder for the format: for one user, AAX has none.
+    // Such a row reads noFolderStatus, dimmed, and cannot be selected.
+    bool offersFormat (int formatIndex) const;
+    static constexpr const char* noFolderStatus = "NO USER FOLDER";
+
+    // What the screen says of its scope where it installs for one user alone, such as
+    // "Just for you: ~/.vst3, ~/.clap"; empty for the whole machine.
+    juce::String scopeLine() const;
+
     // Installs, or with Shift uninstalls, the selected formats, then repaints and shows
     // the outcome.
     void runInstallOrUninstall();
@@ -62,7 +71,6 @@ public:
     juce::String hintFor (const juce::String& buttonName) const;
 
     int lastModifierFlags = 0;
-    CustomLookAndFeel lookAndFeel;
     float unit = 9.0f;
     juce::String productName, productVersion, platformSuffix;
 
@@ -113,6 +121,7 @@ private:
                             const juce::String& caption) const;
     void paintSelectAllButton (juce::Graphics&) const;
     void paintFormatRow (juce::Graphics&, int formatIndex, const FormatState&) const;
+    void paintScopeLine (juce::Graphics&) const;
     juce::Font regularFont (float height) const;
 
     const InstallScope scope;

@@ -90,6 +90,25 @@ void MainComponent::paint (juce::Graphics& g)
 
     for (int index = 0; index < 3; ++index)
         paintFormatRow (g, index, state.stateOf (index));
+
+    paintScopeLine (g);
+}
+
+// Beside the last row, where the design leaves room for a fourth: for whom this window
+// installs, and where.
+void MainComponent::paintScopeLine (juce::Graphics& g) const
+{
+    const auto line = scopeLine();
+
+    if (line.isEmpty())
+        return;
+
+    g.setColour (paletteWarmGrey);
+    g.setFont (regularFont (3.0f * unit));
+    g.drawFittedText (
+        line,
+        formatButtons[2]->getBounds().withX (formatButtons[1]->getX()).reduced (juce::roundToInt (1.5f * unit), 0),
+        juce::Justification::centredLeft, 2, 1.0f);
 }
 
 void MainComponent::paintExtrasButton (juce::Graphics& g, const juce::Button& button, juce::Drawable* icon,
@@ -127,12 +146,15 @@ void MainComponent::paintFormatRow (juce::Graphics& g, int formatIndex, const Fo
     const auto u = unit;
     const auto& button = *formatButtons[(size_t) formatIndex];
     const auto b = button.getBounds().toFloat();
-    const auto installed = state.installed;
-    const auto& status = state.status;
+    const auto offered = offersFormat (formatIndex);
+    const auto installed = offered && state.installed;
+    const auto status = offered ? state.status : juce::String (noFolderStatus);
     const auto hovered = button.isMouseOver();
 
     if (installed)
         g.setColour (hovered ? paletteBlue : paletteBlue.withAlpha (0.9f));
+    else if (! offered)
+        g.setColour (paletteWarmGrey.withAlpha (0.15f));
     else
         g.setColour (paletteWarmGrey.withAlpha (hovered ? 0.5f : 0.35f));
 
@@ -146,14 +168,16 @@ void MainComponent::paintFormatRow (juce::Graphics& g, int formatIndex, const Fo
 
     const auto text = b.reduced (1.5f * u).translated (10.0f * u, 0.0f);
 
-    g.setColour (paletteNearBlack);
+    // An unavailable row keeps its words legible in the shade of the help line.
+    g.setColour (offered ? paletteNearBlack : paletteWarmGrey.withAlpha (0.5f));
     g.setFont (3.5f * u);
     g.drawText (formatNames[formatIndex], text, juce::Justification::topLeft, true);
     g.setFont (3.0f * u);
     g.drawText (status, text, juce::Justification::bottomLeft, true);
 
-    drawIcon (g, formatIcons[(size_t) formatIndex].get(),
-              { b.getX() + u, b.getY() + u, 8.0f * u, juce::jmax (0.0f, b.getHeight() - 2.0f * u) });
+    if (auto* icon = formatIcons[(size_t) formatIndex].get())
+        icon->drawWithin (g, { b.getX() + u, b.getY() + u, 8.0f * u, juce::jmax (0.0f, b.getHeight() - 2.0f * u) },
+                          juce::RectanglePlacement::centred, offered ? 1.0f : 0.4f);
 
     FocusCue::paintRing (g, button, b, u);
 }

@@ -6,7 +6,9 @@
 
 // Asked of a user who starts the program without administrator rights, before anything
 // else: install for everyone on the computer (which asks for the rights) or for this
-// user alone, into the per-user plug-in folders, which needs none.
+// user alone, into the per-user plug-in folders, which needs none. Drawn as the main
+// screen is drawn, and used from the keyboard as it is: the page itself holds the focus
+// when its window opens, so the first Tab reaches the first choice.
 class panel_scope final : public juce::Component, public juce::Button::Listener
 {
 public:
@@ -16,6 +18,8 @@ public:
     void paint (juce::Graphics&) override;
     void resized() override;
     void buttonClicked (juce::Button*) override;
+    bool keyPressed (const juce::KeyPress&) override;
+    void mouseDown (const juce::MouseEvent&) override;
 
     // Called with true for this user alone, false for everyone.
     std::function<void (bool perUser)> onChoice;
@@ -26,7 +30,8 @@ public:
     std::unique_ptr<juce::TextButton> justMeButton;
 
 private:
-    void paintChoice (juce::Graphics&, const juce::Button&, const juce::String& caption,
+    void paintHeader (juce::Graphics&) const;
+    void paintChoice (juce::Graphics&, const juce::Button&, const juce::String& caption, const juce::String& status,
                       const juce::String& explanation) const;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (panel_scope)

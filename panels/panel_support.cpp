@@ -47,7 +47,9 @@ juce::String panel_support::aboutText() const
 {
     return "The Tovin Drift Plugin Manager v" + installerVersion
          + " cross-platform installater. \nFeel free to drop us a line if you have any suggestions or questions "
-           "concerning its use. You can edit the default installation paths in the text file found at "
+           "concerning its use. "
+         + (perUser ? "You can edit your own installation paths in your personal settings file, found at "
+                    : "You can edit the default installation paths in the text file found at ")
          + settingsFolder.getFullPathName() + "/PluginManagerSettings.txt";
 }
 

@@ -22,6 +22,7 @@ public:
 
     float unit = 9.0f;
     juce::File settingsFolder;
+    bool perUser = false;  // the settings file is the user's own, not the shared one
     std::unique_ptr<juce::TextButton> closeButton;
     std::unique_ptr<juce::TextButton> mailButton;
     std::unique_ptr<juce::TextButton> discordButton;

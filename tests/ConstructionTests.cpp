@@ -73,11 +73,6 @@ TEST_CASE ("The main screen is built with its named transparent buttons", "[cons
         for (auto& icon : screen.extraIcons)
             CHECK (icon != nullptr);
     }
-
-    SECTION ("the look-and-feel is the process default while the screen exists")
-    {
-        CHECK (&juce::LookAndFeel::getDefaultLookAndFeel() == &screen.lookAndFeel);
-    }
 }
 
 TEST_CASE ("Closing leaves a script.sh in the shared temporary folder alone", "[construction]")

@@ -2,6 +2,7 @@
 #include "helpers/KeyboardWindow.h"
 #include "helpers/TestInstaller.h"
 #include "panels/panel_eula.h"
+#include "panels/panel_scope.h"
 #include "panels/panel_support.h"
 #include "theme/Palette.h"
 
@@ -284,5 +285,39 @@ TEST_CASE ("Assistive technology hears what each button is, says and holds", "[a
         CHECK_FALSE (installer.pass ({ 1, 2 }));
         CHECK (screen.resultPanel->announcement
                == "Operation failed: AAX: " + installer.folder (2).getFullPathName() + " is a file, not a folder");
+    }
+}
+
+TEST_CASE ("The choice page takes the keys from the first one, as the main screen does", "[keyboard][focus]")
+{
+    panel_scope page;
+    std::optional<bool> chose;
+    page.onChoice = [&] (bool perUser) { chose = perUser; };
+    KeyboardWindow window (page);
+    REQUIRE (window.hasFocus());
+    CHECK (KeyboardWindow::focused() == &page);
+
+    window.tab();
+    CHECK (KeyboardWindow::focused() == page.everyoneButton.get());
+    CHECK (ImageProbe::near (ImageProbe::render (page), 28, 170, paletteOffWhite, 40));  // the ring
+    window.tab();
+    CHECK (KeyboardWindow::focused() == page.justMeButton.get());
+    window.tab();
+    CHECK (KeyboardWindow::focused() == page.everyoneButton.get());
+    window.press (juce::KeyPress::tabKey, shift);
+    CHECK (KeyboardWindow::focused() == page.justMeButton.get());
+    window.press (juce::KeyPress::spaceKey);
+    CHECK (chose == std::optional<bool> (true));
+    window.press (juce::KeyPress::tabKey, shift);
+    window.press (juce::KeyPress::returnKey);
+    CHECK (chose == std::optional<bool> (false));
+
+    for (auto* choice : { page.everyoneButton.get(), page.justMeButton.get() })
+    {
+        const auto* handler = choice->getAccessibilityHandler();
+        REQUIRE (handler != nullptr);
+        CHECK (handler->getRole() == juce::AccessibilityRole::button);
+        CHECK (handler->getTitle() == choice->getTitle());
+        CHECK (handler->getDescription().isNotEmpty());
     }
 }

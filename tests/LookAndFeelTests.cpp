@@ -18,6 +18,7 @@ TEST_CASE ("Every font resolves to the one regular face", "[theme]")
 
     SECTION ("once it is the process default, fonts without a face of their own get it")
     {
+        auto& previous = juce::LookAndFeel::getDefaultLookAndFeel();
         juce::LookAndFeel::setDefaultLookAndFeel (&lookAndFeel);
         for (const auto& font : { bold, other, juce::Font (juce::FontOptions { 12.0f }) })
         {
@@ -26,7 +27,7 @@ TEST_CASE ("Every font resolves to the one regular face", "[theme]")
             CHECK (face->getName() == "Source Sans Pro");
             CHECK (face->getStyle() == "Regular");
         }
-        juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
+        juce::LookAndFeel::setDefaultLookAndFeel (&previous);
     }
 }
 

@@ -47,8 +47,6 @@ juce::Point<int> lightestPixel (const juce::Image& image, juce::Rectangle<int> a
 
 TEST_CASE ("The result notice", "[panels]")
 {
-    CustomLookAndFeel lookAndFeel;
-    juce::LookAndFeel::setDefaultLookAndFeel (&lookAndFeel);
     panel_success panel;
     panel.unit = 10.0f;
 
@@ -77,8 +75,6 @@ TEST_CASE ("The result notice", "[panels]")
         const auto image = renderAlone (panel);
         CHECK (ImageProbe::near (image, 500, 440, juce::Colours::black));
     }
-
-    juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
 }
 
 TEST_CASE ("A pass ends with the notice fading out while clicks reach the screen", "[panels]")
@@ -191,7 +187,8 @@ TEST_CASE ("The support page", "[panels]")
         CHECK (page->discordButton->getBounds() == juce::Rectangle<int> (60, 90, 60, 60));
         CHECK (page->mailButton->getBounds() == juce::Rectangle<int> (60, 210, 60, 60));
         CHECK (page->aboutText().endsWith (screen.settingsFolder.getFullPathName() + "/PluginManagerSettings.txt"));
-        CHECK (page->aboutText().startsWith ("The Tovin Drift Plugin Manager v" + installerVersion + " cross-platform installater. \n"));
+        CHECK (page->aboutText().startsWith ("The Tovin Drift Plugin Manager v" + installerVersion
+                                             + " cross-platform installater. \n"));
     }
 
     SECTION ("faces rest half-transparent")
@@ -253,15 +250,20 @@ TEST_CASE ("The page that asks whom an install is for", "[panels]")
 
     const auto image = ImageProbe::render (page);
     ImageProbe::save (image, "scope_page");
-    const auto face = ImageProbe::over (paletteNearBlack, paletteWarmGrey.withAlpha (0.5f));
-    CHECK (ImageProbe::near (image, 80, 160, face));  // EVERYONE's face, left of its caption
-    CHECK (ImageProbe::near (image, 80, 360, face));  // JUST ME's
-    CHECK (ImageProbe::near (image, 80, 300, paletteNearBlack));
+
+    // The main screen's top bar and the faces of its format rows, right of the captions.
+    const auto face = ImageProbe::over (paletteNearBlack, paletteWarmGrey.withAlpha (0.35f));
+    CHECK (ImageProbe::near (image, 300, 2, paletteBlue));
+    CHECK (ImageProbe::near (image, 560, 200, face));  // EVERYONE
+    CHECK (ImageProbe::near (image, 560, 380, face));  // JUST ME
+    CHECK (ImageProbe::near (image, 560, 300, paletteNearBlack));
 
     // Named for screen readers, in Tab order, and each a choice of its own.
     CHECK (page.everyoneButton->getTitle() == "For everyone");
     CHECK (page.justMeButton->getTitle() == "Just for me");
     CHECK (page.everyoneButton->getExplicitFocusOrder() < page.justMeButton->getExplicitFocusOrder());
+    CHECK (page.getWantsKeyboardFocus());
+
     page.justMeButton->triggerClick();
     pumpMessages (50);
     CHECK (chose == std::optional<bool> (true));

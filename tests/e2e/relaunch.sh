@@ -40,17 +40,56 @@ start_as_nobody() {
 }
 
 
+# Chooses on the choice page from the keyboard alone, as soon as the window manager has
+# given the page's window the focus, with no click first: Tab reaches EVERYONE, a second
+# Tab JUST ME.
+choose_by_keys() {
+    find_choice
+    for _ in $(seq 100); do
+        [ "$(xdotool getactivewindow 2>/dev/null)" = "$window" ] && break
+        sleep 0.1
+    done
+    sleep 0.5
+    screenshot choice_page >/dev/null
+    xdotool key --delay 120 "$@"
+}
+
+# The notice's line of words once it shows (the band below its icon), in black and white.
+notice_words() {
+    local shot words="$scratch/$1-words.png"
+    for _ in $(seq 50); do
+        shot=$(screenshot "$1")
+        convert "$shot" -crop 156x30+222+350 +repage -colorspace gray -threshold 50% "$words"
+        [ "$(convert "$words" -format '%[fx:mean>0.02]' info:)" = 1 ] && { echo "$words"; return 0; }
+        sleep 0.1
+    done
+    fail "no notice in $shot"
+}
+
+# Two renderings of the notice's words agree: as wide, and nearly every lit pixel the same
+# (the notice fades, so the edges of its strokes may differ a little).
+same_words() {
+    local width_a width_b lit differing
+    width_a=$(convert "$1" -trim -format '%w' info:)
+    width_b=$(convert "$2" -trim -format '%w' info:)
+    lit=$(convert "$1" -format '%[fx:int(mean*w*h)]' info:)
+    differing=$(compare -metric AE "$1" "$2" null: 2>&1 || true)
+    echo "  widths $width_a and $width_b, $differing of $lit lit pixels differ"
+    [ "$((width_a - width_b))" -le 3 ] && [ "$((width_b - width_a))" -le 3 ] && [ "${differing%%.*}" -le "$((lit / 5))" ]
+}
+
 # Starts the program as nobody in the background and makes a choice; the status lands in $status.
 start_and_choose() {
     start_as_nobody "$1" >"$scratch/out.log" 2>&1 & app_pid=$!
-    choose "$2"
+    if [ "$2" = keys ]; then choose_by_keys Tab Return; else choose "$2"; fi
     status=0
     timeout 30 tail --pid="$app_pid" -f /dev/null || fail "the program did not end: $(cat "$scratch/out.log")"
     wait "$app_pid" || status=$?
     app_pid=
 }
 
-start_and_choose "$(dirname "$program")" "$everyone"
+start_and_choose "$(dirname "$program")" keys
+check "Tab then Return on the freshly opened choice page chose EVERYONE" test -s "$scratch/asked"
 [ -s "$scratch/asked" ] || { echo "  the program said:"; cat "$scratch/out.log"; }
 expected=$(printf '%s\n' /usr/bin/env "DISPLAY=$DISPLAY" "XAUTHORITY=$scratch/home/.Xauthority" "$program")
 check "pkexec is asked to run this program's file through /usr/bin/env, with the user's ~/.Xauthority" \
@@ -70,16 +109,19 @@ check "with status 1" test "$status" = 1
 # Just for this user: the main screen works on the user's own folders, without pkexec.
 : >"$scratch/asked"
 start_as_nobody "$(dirname "$program")" >"$scratch/app.log" 2>&1 & app_pid=$!
-choose "$just_me"
+choose_by_keys Tab Tab Return
 for _ in $(seq 100); do
     window=$(xdotool search --onlyvisible --name '^td_installer$' 2>/dev/null | head -n 1) || true
     [ -n "$window" ] && [ "$(window_size)" = 600x600 ] && break
     sleep 0.1
 done
-check "the main screen opens" test "$(window_size)" = 600x600
+check "Tab, Tab and Return chose JUST ME: the main screen opens" test "$(window_size)" = 600x600
 sleep 0.5
+screenshot per_user_screen >/dev/null
+click_at 150 270   # the AAX row, which has no folder here
 click_at 150 210   # VST3 row
 click_at 546 471   # INSTALL
+user_words=$(notice_words per_user_notice)
 sleep 1
 bundle="$scratch/home/.vst3/Glass Tundra Lights.vst3"
 check "the VST3 bundle lands in the user's own folder" test -f "$bundle/Contents/x86_64-win/Glass Tundra Lights.vst3"
@@ -88,3 +130,14 @@ check "the user's settings file is made" test -f "$scratch/home/.config/Tovin Dr
 check "pkexec was never asked" test ! -s "$scratch/asked"
 close_window
 check "and the program ends with status 0" test "$exit_status" = 0
+
+# The same notice, machine-wide, started as root: the per-user one reads the same words in
+# the same face, in full. Had the click on the AAX row selected it, the pass would have
+# failed for AAX and the notice would say so.
+start_app
+click_at 150 210   # VST3 row
+click_at 546 471   # INSTALL
+machine_words=$(notice_words machine_notice)
+check "after JUST ME the notice reads in full, in the face of the machine-wide one, and AAX was never selected" \
+    same_words "$user_words" "$machine_words"
+close_window

@@ -1,12 +1,24 @@
 #pragma once
 
 #include <juce_events/juce_events.h>
+#include <juce_events/native/juce_EventLoopInternal_linux.h>
 
 namespace juce::detail
 {
 // The framework's own per-message dispatch, which its timed loops are built on.
 bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
 }  // namespace juce::detail
+
+// Hands every event source of the message loop to its handler, whether or not its file
+// descriptor reads as ready. A round trip to the X server (asking which window has the
+// focus is one) reads the events that came before the reply into the client library's
+// queue, where the loop's poll no longer sees them: a focus change would wait there
+// until the next event from the server. Hosts of plug-ins call the same entry.
+inline void dispatchQueuedEvents()
+{
+    for (const auto fd : juce::LinuxEventLoopInternal::getRegisteredFds())
+        juce::LinuxEventLoopInternal::invokeEventLoopCallbackForFd (fd);
+}
 
 // Runs the message loop for a while, so that timers (the shared animator's fades)
 // and asynchronous calls happen. The framework's own timed loop is compiled only
@@ -16,6 +28,10 @@ inline void pumpMessages (int milliseconds)
     const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) milliseconds;
 
     while (juce::Time::getMillisecondCounter() < end)
+    {
+        dispatchQueuedEvents();
+
         if (! juce::detail::dispatchNextMessageOnSystemQueue (true))
             juce::Thread::sleep (1);
+    }
 }

@@ -19,6 +19,15 @@ struct TestInstaller
         return *screen;
     }
 
+    // The screen for one user alone, as JUST ME opens it: the home is a folder of the
+    // scratch folder, with the user's configuration folder and plug-in folders below it.
+    MainComponent& startForOneUser()
+    {
+        const auto home = scratch / "home";
+        screen = std::make_unique<MainComponent> (InstallScope::user (home.getChildFile (".config"), home, home));
+        return *screen;
+    }
+
     // Runs a pass over exactly the given formats.
     bool pass (std::initializer_list<int> formats, bool uninstall = false)
     {

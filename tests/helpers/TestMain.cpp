@@ -1,6 +1,8 @@
 #include <catch2/catch_session.hpp>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "theme/CustomLookAndFeel.h"
+
 #include <algorithm>
 #include <iostream>
 
@@ -20,5 +22,11 @@ int main (int argc, char* argv[])
     // One framework instance for the whole run: a message thread, fonts and the desktop.
     const juce::ScopedJuceInitialiser_GUI framework;
 
-    return Catch::Session().run (argc, argv);
+    // The product's look for the whole run, set before anything is drawn, as the
+    // application sets it.
+    CustomLookAndFeel lookAndFeel;
+    juce::LookAndFeel::setDefaultLookAndFeel (&lookAndFeel);
+    const auto status = Catch::Session().run (argc, argv);
+    juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
+    return status;
 }
