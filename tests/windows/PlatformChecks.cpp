@@ -4,6 +4,7 @@
 //
 // PlatformChecks SCRATCH_FOLDER [VERSION_LIST]
 // VERSION_LIST: one "path<TAB>version" line per file, what the portable PE reader says.
+#include "Checks.h"
 #include "platform/windows/WindowsPlatform.h"
 
 #include <windows.h>
@@ -22,6 +23,7 @@
 namespace
 {
 int passed = 0, failed = 0;
+}  // namespace
 
 void check (bool ok, const std::string& what)
 {
@@ -29,6 +31,8 @@ void check (bool ok, const std::string& what)
     std::cout << (ok ? "ok: " : "FAILED: ") << what << "\n";
 }
 
+namespace
+{
 // Wine maps the Unix root to drive Z:.
 std::string windowsPath (std::string path)
 {
@@ -493,6 +497,9 @@ int main (int argc, char** argv)
     if (argc == 4 && std::string (argv[1]) == "--read-versions")
         return printWindowsVersions (argv[2], std::stoul (argv[3]));
 
+    if (argc > 2 && std::string (argv[1]) == "--echo-arguments")
+        return echoArguments();
+
     if (! WindowsPlatform::attachToParentConsole())
         return 3;
 
@@ -511,6 +518,7 @@ int main (int argc, char** argv)
     checkTemporaryScript();
     checkElevation();
     checkSha256();
+    checkRelaunch (windowsPath (argv[1]));
 
     std::cout << "platform checks: " << passed << " passed, " << failed << " failed" << std::endl;
     return failed == 0 ? 0 : 1;
