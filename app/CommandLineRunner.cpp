@@ -13,7 +13,9 @@
 
 #include <ostream>
 
-#if ! JUCE_WINDOWS
+#if JUCE_WINDOWS
+# include "platform/windows/WindowsPlatform.h"
+#else
 # include <cerrno>
 # include <pwd.h>
 # include <unistd.h>
@@ -284,7 +286,14 @@ int runPass (const CommandLine& command, const CommandLineRunner::Machine& machi
     if (! machine.privileged && ! command.user)
     {
         err << "td_installer: --" << (installing ? "install" : "uninstall")
-            << " needs administrator (root) rights; run it as root." << std::endl;
+#if JUCE_WINDOWS
+            // It never prompts: a script waits on no dialog.
+            << " needs administrator rights; run it from a command prompt started with \"Run as "
+               "administrator\", or use --user."
+#else
+            << " needs administrator (root) rights; run it as root."
+#endif
+            << std::endl;
         return CommandLine::notPrivileged;
     }
 
@@ -319,7 +328,11 @@ int runPass (const CommandLine& command, const CommandLineRunner::Machine& machi
                 log.add (verb, index, state.installTarget (index), "failed: " + reason);
 
         err << "td_installer: " << reason << '.' << std::endl;
+#if JUCE_WINDOWS
+        return WindowsPlatform::busyExitCode;
+#else
         return CommandLine::busy;
+#endif
     }
 
     juce::Array<juce::var> formats;
@@ -419,15 +432,20 @@ CommandLineRunner::Machine CommandLineRunner::thisMachine()
     machine.applicationData = juce::File::getSpecialLocation (juce::File::commonApplicationDataDirectory);
     machine.pluginBase = PluginFormats::platformBase();
 #if JUCE_WINDOWS
-    machine.userData = juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory);
-    machine.userBase = juce::File::getSpecialLocation (juce::File::windowsLocalAppData);
+    // The account that runs the process, whoever started it: after an administrator typed
+    // a password at the prompt, the administrator's.
+    const auto known = [] (WindowsPlatform::KnownFolder folder)
+    { return juce::File (juce::String::fromUTF8 (WindowsPlatform::knownFolder (folder).c_str())); };
+    machine.userData = known (WindowsPlatform::KnownFolder::roamingAppData);
+    machine.userBase = known (WindowsPlatform::KnownFolder::userProgramFilesCommon);
 #else
     machine.userData = userConfigFolder();
     machine.userBase = userHome();
 #endif
 #if JUCE_WINDOWS
-    // The manifest has the system ask for administrator rights before the process starts.
-    machine.privileged = true;
+    // The manifest starts the program with its caller's rights; only an elevated process
+    // may install for everyone, and the command line never prompts.
+    machine.privileged = WindowsPlatform::isProcessElevated();
 #else
     machine.privileged = ::geteuid() == 0;
 #endif

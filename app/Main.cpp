@@ -55,6 +55,14 @@ public:
 
     void chosen (bool perUser)
     {
+#if JUCE_WINDOWS
+        if (! perUser)
+        {
+            handOverToElevatedCopy();
+            return;
+        }
+#endif
+
         scopeWindow->setVisible (false);
 
         // The page that asked goes once its click has been handled.
@@ -76,6 +84,28 @@ public:
             quit();
         }
     }
+
+#if JUCE_WINDOWS
+    // The elevated copy does the machine-wide work, and its status becomes this process's;
+    // a declined prompt leaves the choice open, with the reason.
+    void handOverToElevatedCopy()
+    {
+        auto* window = scopeWindow.get();
+        const auto relaunch =
+            Elevation::relaunchElevated (window->getWindowHandle(), [window] { window->setVisible (false); });
+
+        if (! relaunch.ran)
+        {
+            window->setVisible (true);
+            window->showRefusal ("No administrator rights: " + relaunch.refusal + ".");
+            return;
+        }
+
+        juce::MessageManager::callAsync ([this] { scopeWindow = nullptr; });
+        setApplicationReturnValue (relaunch.exitCode);
+        quit();
+    }
+#endif
 
     void shutdown() override
     {
@@ -184,7 +214,7 @@ public:
             : DocumentWindow (name, paletteNearBlack, DocumentWindow::closeButton)
         {
             setUsingNativeTitleBar (true);
-            auto* page = new panel_scope();
+            page = new panel_scope();
             const auto folders = PluginFormats::userFolders (CommandLineRunner::thisMachine().userBase);
             page->userPluginFolders = folders[0].getFullPathName() + ", " + folders[1].getFullPathName();
             page->onChoice = std::move (onChoice);
@@ -196,7 +226,11 @@ public:
 
         void closeButtonPressed() override { JUCEApplication::getInstance()->systemRequestedQuit(); }
 
+        void showRefusal (const juce::String& reason) { page->showRefusal (reason); }
+
     private:
+        panel_scope* page = nullptr;  // owned as the content
+
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ScopeWindow)
     };
 

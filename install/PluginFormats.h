@@ -24,7 +24,8 @@ public:
     static std::array<juce::File, 3> platformFolders() { return defaultFolders (platformBase()); }
 
     // The per-user plug-in folders hosts look in, below the user's home (on Windows, the
-    // user's local application data): AAX has none, and its entry is empty.
+    // user's common programs folder, %LOCALAPPDATA%\Programs\Common): AAX has none, and
+    // its entry is empty.
     static std::array<juce::File, 3> userFolders (const juce::File& userBase);
 
     static constexpr const char* noUserFolderReason =

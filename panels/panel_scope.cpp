@@ -36,6 +36,21 @@ void panel_scope::paint (juce::Graphics& g)
     paintChoice (g, *justMeButton, "JUST ME",
                  "Into your own plug-in folders (" + userPluginFolders
                      + "), where hosts look first. Needs no rights; AAX has no folder of its own there.");
+
+    g.setColour (paletteYellow);
+    g.setFont (3.0f * unit);
+    g.drawFittedText (refusal,
+                      juce::Rectangle<float> (10.0f * unit, 86.0f * unit, 80.0f * unit, 10.0f * unit).toNearestInt(),
+                      juce::Justification::topLeft, 3, 1.0f);
+}
+
+void panel_scope::showRefusal (const juce::String& reason)
+{
+    refusal = reason;
+    repaint();
+
+    if (auto* handler = getAccessibilityHandler())
+        handler->postAnnouncement (reason, juce::AccessibilityHandler::AnnouncementPriority::high);
 }
 
 void panel_scope::paintChoice (juce::Graphics& g, const juce::Button& button, const juce::String& caption,
