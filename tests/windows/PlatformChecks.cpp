@@ -96,6 +96,8 @@ bool within5Seconds (Condition done)
     return done();
 }
 
+}  // namespace
+
 bool isLink (const std::wstring& path)
 {
     const auto attributes = attributesOf (path);
@@ -118,6 +120,8 @@ void removeLink (const std::wstring& link)
     within5Seconds ([&] { return attributesOf (link) == INVALID_FILE_ATTRIBUTES; });
 }
 
+namespace
+{
 //==============================================================================
 struct ListedFile
 {
@@ -518,6 +522,7 @@ int main (int argc, char** argv)
     checkTemporaryScript();
     checkElevation();
     checkSha256();
+    checkFolders (windowsPath (argv[1]));
     checkRelaunch (windowsPath (argv[1]));
 
     std::cout << "platform checks: " << passed << " passed, " << failed << " failed" << std::endl;
