@@ -69,11 +69,17 @@ void checkNames()
 
 void checkOpening (const std::wstring& base)
 {
+    // Another process's working folder is held without delete sharing (here this one's).
+    wchar_t working[MAX_PATH] {};
+    GetCurrentDirectoryW (MAX_PATH, working);
+    SetCurrentDirectoryW (base.c_str());
     const auto deep = base + L"\\made\\on\\the way";
     Held made (WindowsFolders::openFolder (deep, true));
+    SetCurrentDirectoryW (working);
     const auto path = made.handle != nullptr ? WindowsFolders::finalPath (made.handle) : std::wstring();
     check (made.handle != nullptr && exists (deep) && path.size() > 8 && path.substr (path.size() - 8) == L"\\the way",
-           "folders: missing folders on the way are made, and the handle's path is the folder's");
+           "folders: missing folders on the way are made, past a working folder, and the handle's path is the "
+           "folder's");
 
     errno = 0;
     check (WindowsFolders::openFolder (base + L"\\made\\..\\made", false) == nullptr
