@@ -200,6 +200,10 @@ void checkFolders (const std::string& scratch)
     const auto base = fromUtf8 (scratch) + L"\\folders";
     CreateDirectoryW (fromUtf8 (scratch).c_str(), nullptr);
 
+    // What an earlier run left: Wine removes a Unix link only from the Unix side.
+    removeLink (base + L"\\linked");
+    removeLink (base + L"\\tree\\a\\b\\out");
+
     if (exists (base))
     {
         Held parent (WindowsFolders::openFolder (fromUtf8 (scratch), false));
