@@ -211,8 +211,8 @@ juce::String CommandLine::usage()
            "  0  every named format succeeded\n"
            "  1  at least one format failed (--verify: at least one is not intact)\n"
            "  2  usage error (nothing was changed)\n"
-           "  3  not privileged (run as root)\n"
-           "  4  another install or uninstall held the lock beyond the wait\n";
+           "  3  not privileged (run as root; on Windows, from a prompt run as administrator)\n"
+           "  4  another install or uninstall held the lock beyond the wait (1618 on Windows)\n";
 }
 
 CommandLine CommandLine::parse (int argc, const char* const* argv)

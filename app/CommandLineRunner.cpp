@@ -10,12 +10,21 @@
 
 #include <ostream>
 
-#if ! JUCE_WINDOWS
+#if JUCE_WINDOWS
+# include "platform/windows/WindowsPlatform.h"
+#else
 # include <unistd.h>
 #endif
 
 namespace
 {
+// Busy is worth a retry: on Windows the code deployment tools read as "try again later".
+#if JUCE_WINDOWS
+constexpr int busyExitCode = WindowsPlatform::busyExitCode;
+#else
+constexpr int busyExitCode = CommandLine::busy;
+#endif
+
 // Appends the report's lines to the file the command named. A log that cannot be written
 // is said once on standard error and changes nothing else.
 void appendToLog (const CommandLine& command, const ActionReport& report, std::ostream& err)
@@ -122,8 +131,15 @@ juce::String withoutRights (const CommandLine& command, const CommandLineRunner:
             offered.add (formatNames[indexOf (format)]);
 
     const juce::String verb (command.action == CommandLine::Action::install ? "install" : "uninstall");
-    return "--" + verb + " needs administrator (root) rights; run it as root, or add --user to " + verb + " "
-         + offered.joinIntoString (" and ") + " in your own folders, without any rights.";
+#if JUCE_WINDOWS
+    // It never prompts: a script waits on no dialog.
+    const juce::String getRights ("needs administrator rights; run it from a command prompt started with \"Run as "
+                                  "administrator\"");
+#else
+    const juce::String getRights ("needs administrator (root) rights; run it as root");
+#endif
+    return "--" + verb + " " + getRights + ", or add --user to " + verb + " " + offered.joinIntoString (" and ")
+         + " in your own folders, without any rights.";
 }
 
 int runPass (const CommandLine& command, const CommandLineRunner::Context& context, std::ostream& out,
@@ -149,7 +165,7 @@ int runPass (const CommandLine& command, const CommandLineRunner::Context& conte
     if (result.busy)
     {
         appendToLog (command, report, err);
-        return refuse (command, "busy", ActionReport::busyReason (scope) + ".", CommandLine::busy, out, err);
+        return refuse (command, "busy", ActionReport::busyReason (scope) + ".", busyExitCode, out, err);
     }
 
     return finish (command, report, out, err,
@@ -160,8 +176,9 @@ int runPass (const CommandLine& command, const CommandLineRunner::Context& conte
 CommandLineRunner::Context CommandLineRunner::thisProcess()
 {
 #if JUCE_WINDOWS
-    // The manifest has the system ask for administrator rights before the process starts.
-    const auto privileged = true;
+    // The manifest starts the program with its caller's rights; only an elevated process
+    // may install for everyone, and the command line never prompts.
+    const auto privileged = WindowsPlatform::isProcessElevated();
 #else
     const auto privileged = ::geteuid() == 0;
 #endif

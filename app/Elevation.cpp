@@ -182,15 +182,25 @@ bool Elevation::isPrivileged()
     return WindowsPlatform::isProcessElevated();
 }
 
-// The manifest makes Windows ask before the process starts; a copy started without it
-// (manifest ignored or stripped) must not go on without the rights.
+Elevation::Relaunch Elevation::relaunchElevated (void* ownerWindow, const std::function<void()>& started)
+{
+    const auto relaunch = WindowsPlatform::relaunchElevated ({}, ownerWindow, started);
+    return { relaunch.ran, (int) relaunch.exitCode, juce::String::fromUTF8 (relaunch.reason.c_str()) };
+}
+
+// The manifest starts the program with its caller's rights; the elevated copy is asked for
+// here and does the work, and its status becomes this process's.
 bool Elevation::ensurePrivileges (int& exitCode)
 {
     if (decide (WindowsPlatform::isProcessElevated(), false, false) == Decision::proceed)
         return true;
 
-    std::cerr << refusalMessage() << std::endl;
-    exitCode = 1;
+    const auto relaunch = relaunchElevated (nullptr, {});
+
+    if (! relaunch.ran)
+        std::cerr << refusalMessage() << " (" << relaunch.refusal << ")" << std::endl;
+
+    exitCode = relaunch.ran ? relaunch.exitCode : 1;
     return false;
 }
 #else

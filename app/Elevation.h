@@ -2,9 +2,9 @@
 
 #include <juce_core/juce_core.h>
 
-// The installer writes below machine-wide folders, so it needs administrator rights.
-// On Windows the manifest makes the system ask before the process starts; elsewhere
-// the process asks for them itself at start-up.
+// Installing for everyone writes below machine-wide folders, so it needs administrator
+// rights; the process asks for them itself once that is chosen, and hands over to an
+// elevated copy of itself (through pkexec, or Windows' elevation prompt).
 class Elevation final
 {
 public:
@@ -34,6 +34,21 @@ public:
     static juce::StringArray relaunchCommand (const juce::String& pkexec, const juce::String& program,
                                               const juce::String& display, const juce::String& xauthority,
                                               const juce::String& home);
+
+#if JUCE_WINDOWS
+    struct Relaunch
+    {
+        bool ran = false;      // the elevated copy started and ended
+        int exitCode = 0;      // its exit status
+        juce::String refusal;  // why it did not run: a declined prompt, a failed start
+    };
+
+    // Starts this very program again through Windows' elevation prompt, without arguments,
+    // so that the copy opens its window elevated, on the machine-wide screen, and waits for
+    // it. The prompt belongs to ownerWindow (an HWND, or none); started is called once the
+    // copy runs.
+    static Relaunch relaunchElevated (void* ownerWindow, const std::function<void()>& started);
+#endif
 
 #if JUCE_LINUX || JUCE_BSD
     // The file this process runs, as the kernel knows it, whatever argv[0] and the working

@@ -62,6 +62,14 @@ public:
 
     void chosen (bool perUser)
     {
+#if JUCE_WINDOWS
+        if (! perUser)
+        {
+            handOverToElevatedCopy();
+            return;
+        }
+#endif
+
         scopeWindow->setVisible (false);
 
         // The page that asked goes once its click has been handled.
@@ -80,6 +88,28 @@ public:
             quit();
         }
     }
+
+#if JUCE_WINDOWS
+    // The elevated copy does the machine-wide work, and its status becomes this process's;
+    // a declined prompt leaves the choice open, with the reason.
+    void handOverToElevatedCopy()
+    {
+        auto* window = scopeWindow.get();
+        const auto relaunch =
+            Elevation::relaunchElevated (window->getWindowHandle(), [window] { window->setVisible (false); });
+
+        if (! relaunch.ran)
+        {
+            window->setVisible (true);
+            window->showRefusal ("No administrator rights: " + relaunch.refusal + ".");
+            return;
+        }
+
+        juce::MessageManager::callAsync ([this] { scopeWindow = nullptr; });
+        setApplicationReturnValue (relaunch.exitCode);
+        quit();
+    }
+#endif
 
     void shutdown() override
     {
@@ -190,7 +220,7 @@ public:
             : DocumentWindow (name, paletteNearBlack, DocumentWindow::closeButton)
         {
             setUsingNativeTitleBar (true);
-            auto* page = new panel_scope();
+            page = new panel_scope();
             const auto folders = InstallScope::thisUser().defaultFolders();
             page->userPluginFolders =
                 folders[Format::VST3].getFullPathName() + ", " + folders[Format::CLAP].getFullPathName();
@@ -207,7 +237,11 @@ public:
 
         void closeButtonPressed() override { JUCEApplication::getInstance()->systemRequestedQuit(); }
 
+        void showRefusal (const juce::String& reason) { page->showRefusal (reason); }
+
     private:
+        panel_scope* page = nullptr;  // owned as the content
+
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ScopeWindow)
     };
 

@@ -109,7 +109,9 @@ endif()
 
 if(WIN32)
     target_sources(PluginManagerCore PRIVATE
+        platform/windows/WindowsFolders.cpp
+        platform/windows/WindowsFolders.h
         platform/windows/WindowsPlatform.cpp
         platform/windows/WindowsPlatform.h)
-    target_link_libraries(PluginManagerCore PRIVATE advapi32 bcrypt version)
+    target_link_libraries(PluginManagerCore PRIVATE advapi32 bcrypt version shell32 ole32 uuid)
 endif()

@@ -1,4 +1,4 @@
-# The Windows executable carries its own manifest (administrator rights, Common
+# The Windows executable carries its own manifest (the caller's rights, Common
 # Controls 6), version block and icons. JUCE's generated resource script includes
 # ours in place of its own.
 set(WINDOWS_RESOURCE_DIR "${PROJECT_SOURCE_DIR}/app/windows")

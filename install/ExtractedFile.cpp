@@ -13,38 +13,21 @@ ExtractedFile::ExtractedFile (Native native) : handle (native)
 }
 
 #if JUCE_WINDOWS
+# include "platform/windows/WindowsFolders.h"
 
 ExtractedFile::~ExtractedFile()
 {
-    CloseHandle (handle);
+    WindowsFolders::close (handle);
 }
 
 bool ExtractedFile::write (const void* data, size_t size)
 {
-    const auto* bytes = static_cast<const char*> (data);
-
-    while (size > 0)
-    {
-        DWORD written = 0;
-        const auto chunk = (DWORD) juce::jmin (size, (size_t) 1 << 30);
-
-        if (! WriteFile (handle, bytes, chunk, &written, nullptr) || written == 0)
-            return false;
-
-        bytes += written;
-        size -= written;
-    }
-
-    return true;
+    return WindowsFolders::write (handle, data, size);
 }
 
 bool ExtractedFile::finish (juce::Time entryTime)
 {
-    // FILETIME counts 100 ns steps from 1601; the archive's time counts ms from 1970.
-    const auto ticks = (ULONGLONG) (entryTime.toMilliseconds() + 11644473600000LL) * 10000ULL;
-    FILETIME time { (DWORD) ticks, (DWORD) (ticks >> 32) };
-
-    return SetFileTime (handle, &time, &time, &time) && FlushFileBuffers (handle);
+    return WindowsFolders::finish (handle, entryTime.toMilliseconds());
 }
 
 #else

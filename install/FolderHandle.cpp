@@ -2,7 +2,9 @@
 
 #include "FailureReason.h"
 #include "RemovalRule.h"
-#if ! JUCE_WINDOWS
+#if JUCE_WINDOWS
+# include "platform/windows/WindowsFolders.h"
+#else
 # include "PathWalk.h"
 # include "TreeRemoval.h"
 #endif
@@ -48,7 +50,7 @@ juce::String randomHex()
 {
     juce::uint8 bytes[8] {};
 #if JUCE_WINDOWS
-    if (BCryptGenRandom (nullptr, bytes, sizeof (bytes), BCRYPT_USE_SYSTEM_PREFERRED_RNG) != 0)
+    if (! WindowsFolders::randomBytes (bytes, sizeof (bytes)))
         return {};
 #else
     if (getrandom (bytes, sizeof (bytes), 0) != (ssize_t) sizeof (bytes))
@@ -469,70 +471,28 @@ bool FolderHandle::sync (int depth) const
 
 #if JUCE_WINDOWS
 
-// Windows has no openat(): a child is reached by the held folder's final path and the
-// child's name, which stays safe because every handle here is opened without delete
-// sharing (the folder cannot be renamed or replaced while it is held, nor can any
-// folder above it while something inside is open) and with FILE_FLAG_OPEN_REPARSE_POINT,
-// so a junction, a symbolic link or any other reparse point is opened as itself and
-// refused, never followed. Renames and deletions are made on the handle itself
-// (SetFileInformationByHandle with FileRenameInfo relative to the destination folder's
-// handle, and FileDispositionInfo), never by a path resolved again. There is no atomic
-// exchange: items are swapped in two steps, and an interrupted swap is put right by the
-// next clean-up.
-# include <aclapi.h>
-# include <sddl.h>
+// The work itself, through handles and never by a path resolved again, is the platform
+// layer's (WindowsFolders, where it is tested under Wine); here it becomes the
+// framework's names and reasons.
 
 namespace
 {
-constexpr DWORD openFlags = FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT;
-constexpr DWORD noDeleteSharing = FILE_SHARE_READ | FILE_SHARE_WRITE;
-
-// The held folder's own path, as the system's UTF-16 units: never made text.
-std::wstring finalPathOf (HANDLE handle)
+// The platform layer gives no handle as null; a FolderHandle holds none as invalid().
+FolderHandle::Native held (void* handle)
 {
-    std::wstring path (32768, L'\0');
-    const auto length = GetFinalPathNameByHandleW (handle, path.data(), (DWORD) path.size(), FILE_NAME_NORMALIZED);
-    path.resize (length > 0 && length < path.size() ? length : 0);
-    return path;
-}
-
-std::wstring pathIn (HANDLE folder, const NativeName& name)
-{
-    return finalPathOf (folder) + L"\\" + name.wide();
-}
-
-HANDLE openItem (const std::wstring& path, DWORD access, DWORD sharing)
-{
-    return CreateFileW (path.c_str(), access, sharing, nullptr, OPEN_EXISTING, openFlags, nullptr);
-}
-
-bool informationOf (HANDLE handle, BY_HANDLE_FILE_INFORMATION& info)
-{
-    return handle != INVALID_HANDLE_VALUE && GetFileInformationByHandle (handle, &info);
-}
-
-bool isPlainFolder (const BY_HANDLE_FILE_INFORMATION& info)
-{
-    return (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0
-        && (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0;
-}
-
-bool markDeleted (HANDLE handle)
-{
-    FILE_DISPOSITION_INFO disposition { TRUE };
-    return SetFileInformationByHandle (handle, FileDispositionInfo, &disposition, sizeof (disposition));
+    return handle != nullptr ? handle : ExtractedFile::invalid();
 }
 }  // namespace
 
 FolderHandle::~FolderHandle()
 {
-    if (isOpen())
-        CloseHandle (handle);
+    WindowsFolders::close (handle);
 }
 
 FolderHandle FolderHandle::open (const juce::File& folder, bool createMissing, juce::String* whyNot)
 {
-    auto opened = openByParts (folder, createMissing);
+    const std::wstring path (folder.getFullPathName().toWideCharPointer());
+    FolderHandle opened (held (WindowsFolders::openFolder (path, createMissing)));
 
     if (! opened.isOpen() && whyNot != nullptr)
         *whyNot = errno == ELOOP
@@ -542,106 +502,41 @@ FolderHandle FolderHandle::open (const juce::File& folder, bool createMissing, j
     return opened;
 }
 
-FolderHandle FolderHandle::openByParts (const juce::File& folder, bool createMissing)
-{
-    const auto parts = partsOf (folder);
-
-    // A drive root ("C:") is the start; a network share ("\\server\share") is too.
-    if (parts.size() < 2 || ! juce::File::isAbsolutePath (folder.getFullPathName()))
-        return {};
-
-    const auto sharePath = folder.getFullPathName().startsWith ("\\\\");
-    const auto rootParts = sharePath ? 2 : 1;
-    const auto root = (sharePath ? "\\\\" : "") + parts[0] + (sharePath ? "\\" + parts[1] : juce::String()) + "\\";
-
-    FolderHandle current (openItem (std::wstring (root.toWideCharPointer()), FILE_LIST_DIRECTORY | FILE_TRAVERSE, noDeleteSharing));
-
-    for (int i = rootParts; i < parts.size() && current.isOpen(); ++i)
-        current = current.openChild (NativeName (parts[i]), createMissing);
-
-    return current;
-}
-
 bool FolderHandle::makeChildFolder (const NativeName& name, bool) const
 {
-    // The staging folder inherits the plug-in folder's access list; administrators own it.
-    if (CreateDirectoryW (pathIn (handle, name).c_str(), nullptr))
-        return true;
-
-    errno = GetLastError() == ERROR_ALREADY_EXISTS ? EEXIST : EACCES;
-    return false;
+    return WindowsFolders::makeChildFolder (handle, name.wide());
 }
 
 FolderHandle FolderHandle::openChild (const NativeName& name, bool createMissing) const
 {
-    const auto path = pathIn (handle, name);
-
-    if (createMissing)
-        CreateDirectoryW (path.c_str(), nullptr);
-
-    FolderHandle child (openItem (path, FILE_LIST_DIRECTORY | FILE_TRAVERSE | DELETE | SYNCHRONIZE, noDeleteSharing));
-    BY_HANDLE_FILE_INFORMATION info {};
-
-    if (! informationOf (child.handle, info))
-    {
-        errno = GetLastError() == ERROR_FILE_NOT_FOUND || GetLastError() == ERROR_PATH_NOT_FOUND ? ENOENT : EACCES;
-        return {};
-    }
-
-    if (! isPlainFolder (info))
-    {
-        errno = ELOOP;
-        return {};
-    }
-
-    return child;
+    return FolderHandle (held (WindowsFolders::openChild (handle, name.wide(), createMissing)));
 }
 
 std::unique_ptr<ExtractedFile> FolderHandle::createFile (const NativeName& name) const
 {
-    const auto file = CreateFileW (pathIn (handle, name).c_str(), GENERIC_WRITE, 0, nullptr,
-                                   CREATE_NEW, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
-
-    return file != INVALID_HANDLE_VALUE ? std::make_unique<ExtractedFile> (file) : nullptr;
+    const auto file = WindowsFolders::createFile (handle, name.wide());
+    return file != nullptr ? std::make_unique<ExtractedFile> (file) : nullptr;
 }
 
 FolderHandle::Kind FolderHandle::kindOf (const NativeName& name) const
 {
-    const auto item = openItem (pathIn (handle, name), FILE_READ_ATTRIBUTES,
-                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE);
-    BY_HANDLE_FILE_INFORMATION info {};
-    const auto found = informationOf (item, info);
-    const auto error = GetLastError();
+    switch (WindowsFolders::kindOf (handle, name.wide()))
+    {
+        case WindowsFolders::Kind::missing: return Kind::missing;
+        case WindowsFolders::Kind::file: return Kind::file;
+        case WindowsFolders::Kind::folder: return Kind::folder;
+        case WindowsFolders::Kind::other: return Kind::other;
+        case WindowsFolders::Kind::unknown: break;
+    }
 
-    if (item != INVALID_HANDLE_VALUE)
-        CloseHandle (item);
-
-    if (! found)
-        return error == ERROR_FILE_NOT_FOUND ? Kind::missing : Kind::unknown;
-
-    if ((info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0)
-        return Kind::other;
-
-    return (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? Kind::folder : Kind::file;
+    return Kind::unknown;
 }
 
 bool FolderHandle::isOwnFolder (const NativeName& name) const
 {
-    const auto folder = name.isEmpty() ? FolderHandle() : openChild (name, false);
-    const auto held = name.isEmpty() ? handle : folder.handle;
-    PSID owner = nullptr;
-    PSECURITY_DESCRIPTOR descriptor = nullptr;
-
-    if (held == INVALID_HANDLE_VALUE
-        || GetSecurityInfo (held, SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION, &owner, nullptr, nullptr, nullptr,
-                            &descriptor)
-               != ERROR_SUCCESS)
-        return false;
-
     // Folders made by an elevated process belong to the administrators.
-    const auto ours = IsWellKnownSid (owner, WinBuiltinAdministratorsSid) || IsWellKnownSid (owner, WinLocalSystemSid);
-    LocalFree (descriptor);
-    return ours;
+    const auto folder = name.isEmpty() ? FolderHandle() : openChild (name, false);
+    return WindowsFolders::isOwnedByAdministrators (name.isEmpty() ? handle : folder.handle);
 }
 
 bool FolderHandle::isPrivateFolder (const NativeName& name) const
@@ -659,72 +554,26 @@ juce::String FolderHandle::protectionProblem (const NativeName&) const
 std::vector<NativeName> FolderHandle::childNames() const
 {
     std::vector<NativeName> names;
-    WIN32_FIND_DATAW found {};
-    const auto search = FindFirstFileW ((finalPathOf (handle) + L"\\*").c_str(), &found);
 
-    if (search == INVALID_HANDLE_VALUE)
-        return names;
+    for (const auto& name : WindowsFolders::childNames (handle))
+        names.push_back (NativeName::fromWide (name.data(), name.size()));
 
-    do
-    {
-        const auto name = NativeName::fromWide (found.cFileName, wcslen (found.cFileName));
-
-        if (name != NativeName (".") && name != NativeName (".."))
-            names.push_back (name);
-    } while (FindNextFileW (search, &found));
-
-    FindClose (search);
     return names;
 }
 
 bool FolderHandle::removeChild (const NativeName& name, double, const RemovalRule*) const
 {
-    return removeChildAt (name, 0);
+    return WindowsFolders::removeChild (handle, name.wide(), deepestFolder);
 }
 
 bool FolderHandle::removeContents (double, const RemovalRule*) const
 {
-    return removeContentsAt (0);
-}
-
-// Windows paths are bounded: the depth is too.
-bool FolderHandle::removeContentsAt (int depth) const
-{
-    if (depth > deepestFolder)
-        return false;
-
-    auto removedAll = true;
-
-    for (const auto& name : childNames())
-        removedAll = removeChildAt (name, depth) && removedAll;
-
-    return removedAll;
-}
-
-bool FolderHandle::removeChildAt (const NativeName& name, int depth) const
-{
-    // The item as it is, a reparse point included, opened for deletion on its handle.
-    const auto item = openItem (pathIn (handle, name), DELETE | FILE_READ_ATTRIBUTES | FILE_LIST_DIRECTORY,
-                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE);
-    BY_HANDLE_FILE_INFORMATION info {};
-
-    if (! informationOf (item, info))
-        return GetLastError() == ERROR_FILE_NOT_FOUND;
-
-    FolderHandle held (item);
-    const auto emptied = ! isPlainFolder (info) || held.removeContentsAt (depth + 1);
-    return markDeleted (item) && emptied;
+    return WindowsFolders::removeContents (handle, deepestFolder);
 }
 
 bool FolderHandle::removeEmptyChild (const NativeName& name, const FolderHandle& expected) const
 {
-    BY_HANDLE_FILE_INFORMATION named {}, held {};
-    FolderHandle item (openItem (pathIn (handle, name), DELETE | FILE_READ_ATTRIBUTES,
-                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE));
-
-    return informationOf (item.handle, named) && informationOf (expected.handle, held)
-        && named.dwVolumeSerialNumber == held.dwVolumeSerialNumber && named.nFileIndexHigh == held.nFileIndexHigh
-        && named.nFileIndexLow == held.nFileIndexLow && markDeleted (item.handle);
+    return WindowsFolders::removeEmptyChild (handle, name.wide(), expected.handle);
 }
 
 FolderHandle::MoveResult FolderHandle::move (const NativeName& name, const FolderHandle& destination,
@@ -735,26 +584,8 @@ FolderHandle::MoveResult FolderHandle::move (const NativeName& name, const Folde
                  ? MoveResult::notSupported
                  : MoveResult::destinationMissing;
 
-    FolderHandle item (openItem (pathIn (handle, name), DELETE | SYNCHRONIZE,
-                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE));
-
-    if (! item.isOpen())
-        return MoveResult::failed;
-
-    // The new name is relative to the destination folder's handle.
-    const auto wide = newName.wide();
-    const auto nameBytes = (DWORD) (wide.size() * sizeof (WCHAR));
-    juce::HeapBlock<char> buffer (sizeof (FILE_RENAME_INFO) + nameBytes, true);
-    auto* rename = reinterpret_cast<FILE_RENAME_INFO*> (buffer.get());
-    rename->ReplaceIfExists = FALSE;
-    rename->RootDirectory = destination.handle;
-    rename->FileNameLength = nameBytes;
-    memcpy (rename->FileName, wide.data(), nameBytes);
-
-    return SetFileInformationByHandle (item.handle, FileRenameInfo, rename,
-                                       (DWORD) (sizeof (FILE_RENAME_INFO) + nameBytes))
-             ? MoveResult::moved
-             : MoveResult::failed;
+    return WindowsFolders::move (handle, name.wide(), destination.handle, newName.wide()) ? MoveResult::moved
+                                                                                        : MoveResult::failed;
 }
 
 bool FolderHandle::sync (bool recursive) const

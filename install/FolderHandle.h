@@ -147,14 +147,7 @@ public:
 
 private:
     explicit FolderHandle (Native);
-#if JUCE_WINDOWS
-    static FolderHandle openByParts (const juce::File& folder, bool createMissing);
-#endif
     bool makeChildFolder (const NativeName& name, bool ownerOnly) const;
-#if JUCE_WINDOWS
-    bool removeContentsAt (int depth) const;
-    bool removeChildAt (const NativeName& name, int depth) const;
-#endif
     bool sync (int depth) const;
 
     Native handle = ExtractedFile::invalid();

@@ -5,7 +5,9 @@
 #include "SettingsFile.h"
 #include "TextDecoding.h"
 
-#if ! JUCE_WINDOWS
+#if JUCE_WINDOWS
+# include "platform/windows/WindowsPlatform.h"
+#else
 # include <pwd.h>
 # include <unistd.h>
 #endif
@@ -93,9 +95,13 @@ juce::File InstallScope::accountHome()
 InstallScope InstallScope::thisUser()
 {
 #if JUCE_WINDOWS
-    const auto base = juce::File::getSpecialLocation (juce::File::windowsLocalAppData);
-    auto scope = user (juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory), base, base);
-    scope.logFolder = SettingsFile::makerFolder (base);
+    // The account that runs the process, whoever started it: after an administrator typed a
+    // password at the prompt, the administrator's.
+    const auto known = [] (WindowsPlatform::KnownFolder folder)
+    { return juce::File (juce::String::fromUTF8 (WindowsPlatform::knownFolder (folder).c_str())); };
+    auto scope = user (known (WindowsPlatform::KnownFolder::roamingAppData),
+                       known (WindowsPlatform::KnownFolder::userProgramFilesCommon), accountHome());
+    scope.logFolder = SettingsFile::makerFolder (known (WindowsPlatform::KnownFolder::localAppData));
 #else
     const auto home = accountHome();
     auto scope = user (configurationFolder(), home, home);

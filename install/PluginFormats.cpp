@@ -24,7 +24,7 @@ PerFormat<juce::File> PluginFormats::userFolders (const juce::File& userBase)
 {
     // Steinberg's and CLAP's own lists of where hosts look for a user's plug-ins.
 #if JUCE_WINDOWS
-    return { userBase.getChildFile ("Programs/Common/VST3"), userBase.getChildFile ("Programs/Common/CLAP"), {} };
+    return { userBase.getChildFile ("VST3"), userBase.getChildFile ("CLAP"), {} };
 #else
     return { userBase.getChildFile (".vst3"), userBase.getChildFile (".clap"), {} };
 #endif

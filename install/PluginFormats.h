@@ -23,7 +23,8 @@ public:
     static PerFormat<juce::File> defaultFolders (const juce::File& base);
 
     // The per-user plug-in folders hosts look in, below the user's home (on Windows, the
-    // user's local application data): AAX has none, and its entry is empty.
+    // user's common programs folder, %LOCALAPPDATA%\Programs\Common): AAX has none, and
+    // its entry is empty.
     static PerFormat<juce::File> userFolders (const juce::File& userBase);
 
 private:

@@ -10,6 +10,8 @@
 #endif
 
 #if JUCE_WINDOWS
+# include "platform/windows/WindowsFolders.h"
+
 // Windows has no FIFOs below a plug-in folder, and opening a file does not block.
 std::unique_ptr<juce::InputStream> RegularFileReader::open (const juce::File& folder, const juce::String& relativePath)
 {
@@ -25,14 +27,12 @@ std::unique_ptr<juce::InputStream> RegularFileReader::open (const juce::File& fo
 std::unique_ptr<juce::InputStream> RegularFileReader::open (const FolderHandle& folder,
                                                             const juce::String& relativePath)
 {
-    WCHAR path[32768];
-    const auto length =
-        GetFinalPathNameByHandleW (folder.native(), path, (DWORD) std::size (path), FILE_NAME_NORMALIZED);
+    const auto path = WindowsFolders::finalPath (folder.native());
 
-    if (length == 0 || length >= std::size (path))
+    if (path.empty())
         return nullptr;
 
-    return open (juce::File (juce::String (path, (size_t) length)), relativePath);
+    return open (juce::File (juce::String (path.c_str(), path.size())), relativePath);
 }
 
 bool RegularFileReader::anythingAt (const juce::File& item)

@@ -50,6 +50,12 @@ void panel_scope::paint (juce::Graphics& g)
     paintChoice (g, *justMeButton, "JUST ME", "Needs no rights",
                  "Into your own plug-in folders (" + userPluginFolders
                      + "), where hosts look first. AAX has no folder of its own there.");
+
+    g.setColour (paletteYellow);
+    g.setFont (3.0f * unit);
+    g.drawFittedText (refusal,
+                      juce::Rectangle<float> (10.0f * unit, 86.0f * unit, 80.0f * unit, 10.0f * unit).toNearestInt(),
+                      juce::Justification::topLeft, 3, 1.0f);
 }
 
 // The main screen's top bar, maker's name and section heading.
@@ -74,6 +80,15 @@ void panel_scope::paintHeader (juce::Graphics& g) const
     g.setFont (4.0f * u);
     g.drawSingleLineText ("INSTALL FOR", (int) (4.0f * u), (int) (17.0f * u));
     g.fillRect (4.0f * u, 18.5f * u, 92.0f * u, 0.25f * u);
+}
+
+void panel_scope::showRefusal (const juce::String& reason)
+{
+    refusal = reason;
+    repaint();
+
+    if (auto* handler = getAccessibilityHandler())
+        handler->postAnnouncement (reason, juce::AccessibilityHandler::AnnouncementPriority::high);
 }
 
 void panel_scope::paintChoice (juce::Graphics& g, const juce::Button& button, const juce::String& caption,

@@ -24,8 +24,13 @@ public:
     // Called with true for this user alone, false for everyone.
     std::function<void (bool perUser)> onChoice;
 
+    // Why the rights for everyone were not given (a declined prompt): shown below the
+    // choices, which stay open, and announced to screen readers.
+    void showRefusal (const juce::String& reason);
+
     float unit = 9.0f;
     juce::String userPluginFolders;  // shown on the per-user choice
+    juce::String refusal;
     std::unique_ptr<juce::TextButton> everyoneButton;
     std::unique_ptr<juce::TextButton> justMeButton;
 

@@ -270,4 +270,23 @@ TEST_CASE ("The page that asks whom an install is for", "[panels]")
     page.everyoneButton->triggerClick();
     pumpMessages (50);
     CHECK (chose == std::optional<bool> (false));
+
+    // A declined prompt: its reason, in yellow below the choices, which stay as they were.
+    const auto yellowIn = [] (const juce::Image& shown)
+    {
+        for (int y = 516; y < 576; ++y)
+            for (int x = 60; x < 540; ++x)
+                if (ImageProbe::near (shown, x, y, paletteYellow, 40))
+                    return true;
+
+        return false;
+    };
+
+    CHECK_FALSE (yellowIn (image));
+    page.showRefusal ("No administrator rights: the administrator prompt was declined.");
+    const auto refused = ImageProbe::render (page);
+    ImageProbe::save (refused, "scope_page_refused");
+    CHECK (yellowIn (refused));
+    CHECK (ImageProbe::near (refused, 80, 160, face));
+    CHECK (ImageProbe::near (refused, 80, 360, face));
 }

@@ -10,6 +10,8 @@
 
 #include <aclapi.h>
 #include <sddl.h>
+#include <shellapi.h>
+#include <shlobj.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -33,6 +35,62 @@ std::wstring wide (const std::string& text)
     std::wstring result (static_cast<size_t> (length), L'\0');
     MultiByteToWideChar (CP_UTF8, MB_ERR_INVALID_CHARS, text.data(), size, result.data(), length);
     return result;
+}
+
+std::string utf8 (const wchar_t* text, size_t length)
+{
+    if (length == 0)
+        return {};
+
+    const auto size = static_cast<int> (length);
+    const auto bytes = WideCharToMultiByte (CP_UTF8, 0, text, size, nullptr, 0, nullptr, nullptr);
+
+    if (bytes <= 0)
+        return {};
+
+    std::string result (static_cast<size_t> (bytes), '\0');
+    WideCharToMultiByte (CP_UTF8, 0, text, size, result.data(), bytes, nullptr, nullptr);
+    return result;
+}
+
+std::string utf8 (const wchar_t* text)
+{
+    return text != nullptr ? utf8 (text, wcslen (text)) : std::string();
+}
+
+/** The system's own words for an error code, without the line break it ends them with. */
+std::string errorText (DWORD error)
+{
+    wchar_t* text = nullptr;
+    const auto length =
+        FormatMessageW (FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                        nullptr, error, 0, reinterpret_cast<wchar_t*> (&text), 0, nullptr);
+    auto message = utf8 (text, length);
+    LocalFree (text);
+
+    while (! message.empty() && (message.back() == '\n' || message.back() == '\r' || message.back() == ' '))
+        message.pop_back();
+
+    return message.empty() ? "error " + std::to_string (error) : message;
+}
+
+/** The path of this process's executable, however long. */
+std::wstring ownExecutable()
+{
+    for (DWORD size = MAX_PATH;; size *= 2)
+    {
+        std::wstring path (size, L'\0');
+        const auto length = GetModuleFileNameW (nullptr, path.data(), size);
+
+        if (length == 0)
+            return {};
+
+        if (length < size)
+            return path.substr (0, length);
+
+        if (size >= 32768)
+            return {};
+    }
 }
 
 struct HandleCloser
@@ -159,6 +217,144 @@ bool WindowsPlatform::isProcessElevated()
     DWORD size = 0;
     return GetTokenInformation (token, TokenElevation, &elevation, sizeof (elevation), &size)
         && elevation.TokenIsElevated != 0;
+}
+
+std::wstring WindowsPlatform::quotedArgument (const std::wstring& argument)
+{
+    if (! argument.empty() && argument.find_first_of (L" \t\n\v\"") == std::wstring::npos)
+        return argument;
+
+    // Backslashes are literal except in a run that ends at a quote: there each pair reads
+    // as one, and an odd one out escapes the quote.
+    std::wstring quoted (1, L'"');
+    size_t backslashes = 0;
+
+    for (const auto c : argument)
+    {
+        if (c == L'\\')
+        {
+            ++backslashes;
+            continue;
+        }
+
+        quoted.append (c == L'"' ? backslashes * 2 + 1 : backslashes, L'\\');
+        quoted += c;
+        backslashes = 0;
+    }
+
+    quoted.append (backslashes * 2, L'\\');
+    return quoted + L'"';
+}
+
+std::wstring WindowsPlatform::argumentLine (const std::vector<std::string>& arguments)
+{
+    std::wstring line;
+
+    for (const auto& argument : arguments)
+    {
+        const auto converted = wide (argument);
+
+        if (converted.empty() != argument.empty() || converted.find (L'\0') != std::wstring::npos)
+            return {};
+
+        line += (line.empty() ? L"" : L" ") + quotedArgument (converted);
+    }
+
+    return line;
+}
+
+std::vector<std::string> WindowsPlatform::processArguments()
+{
+    std::vector<std::string> arguments;
+    int count = 0;
+    const std::unique_ptr<void, LocalFreer> words (CommandLineToArgvW (GetCommandLineW(), &count));
+    const auto* list = static_cast<wchar_t**> (words.get());
+
+    for (int i = 1; list != nullptr && i < count; ++i)
+        arguments.push_back (utf8 (list[i]));
+
+    return arguments;
+}
+
+WindowsPlatform::Relaunch WindowsPlatform::relaunchElevated (const std::vector<std::string>& arguments,
+                                                             void* ownerWindow, const std::function<void()>& started)
+{
+    Relaunch relaunch;
+    const auto program = ownExecutable();
+    const auto line = argumentLine (arguments);
+
+    if (program.empty() || (line.empty() && ! arguments.empty()))
+    {
+        relaunch.reason = program.empty() ? "the program's own file cannot be named"
+                                          : "an argument cannot be passed on the command line";
+        return relaunch;
+    }
+
+    // This very file, never one found by a search: the prompt names it, and it is what runs.
+    SHELLEXECUTEINFOW execute {};
+    execute.cbSize = sizeof (execute);
+    execute.fMask = SEE_MASK_NOCLOSEPROCESS | SEE_MASK_NOASYNC | SEE_MASK_FLAG_NO_UI;
+    execute.hwnd = static_cast<HWND> (ownerWindow);
+    execute.lpVerb = L"runas";
+    execute.lpFile = program.c_str();
+    execute.lpParameters = line.empty() ? nullptr : line.c_str();
+    execute.nShow = SW_SHOWNORMAL;
+
+    if (! ShellExecuteExW (&execute) || execute.hProcess == nullptr)
+    {
+        const auto error = GetLastError();
+        relaunch.reason = error == ERROR_CANCELLED
+                            ? "the administrator prompt was declined"
+                            : "the program could not be started with administrator rights: " + errorText (error);
+        return relaunch;
+    }
+
+    const auto process = adopt (execute.hProcess);
+
+    if (started)
+        started();
+
+    DWORD status = 0;
+
+    if (WaitForSingleObject (process.get(), INFINITE) != WAIT_OBJECT_0 || ! GetExitCodeProcess (process.get(), &status))
+    {
+        relaunch.reason = "the elevated program's end could not be awaited: " + errorText (GetLastError());
+        return relaunch;
+    }
+
+    relaunch.ran = true;
+    relaunch.exitCode = status;
+    return relaunch;
+}
+
+namespace
+{
+std::string systemFolder (const KNOWNFOLDERID& id)
+{
+    wchar_t* path = nullptr;
+
+    // The process's own token: the account that runs it, which after an administrator
+    // typed a password at the prompt is the administrator's.
+    const auto found = SHGetKnownFolderPath (id, KF_FLAG_DONT_VERIFY, nullptr, &path) == S_OK;
+    auto result = found ? utf8 (path) : std::string();
+    CoTaskMemFree (path);
+    return result;
+}
+}  // namespace
+
+std::string WindowsPlatform::knownFolder (KnownFolder folder)
+{
+    if (folder == KnownFolder::roamingAppData)
+        return systemFolder (FOLDERID_RoamingAppData);
+
+    const auto local = systemFolder (FOLDERID_LocalAppData);
+
+    if (folder == KnownFolder::localAppData)
+        return local;
+
+    // A system that does not know the folder (older Wine) gets its documented place.
+    const auto common = systemFolder (FOLDERID_UserProgramFilesCommon);
+    return common.empty() && ! local.empty() ? local + "\\Programs\\Common" : common;
 }
 
 void WindowsPlatform::removeTemporaryScript()

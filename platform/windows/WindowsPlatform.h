@@ -1,7 +1,9 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
+#include <vector>
 
 // The few Windows calls the installer makes itself, in plain C++ and Win32 so they
 // build with any Windows compiler and can be tested without the application
@@ -24,6 +26,48 @@ bool attachToParentConsole();
 
 /** Whether the process runs with an elevated (administrator) token. */
 bool isProcessElevated();
+
+/** One argument as the command line must spell it for CommandLineToArgvW (and the C
+    runtime) to read it back unchanged: quoted when it is empty or holds white space or a
+    quote, with the backslashes before a quote or the closing quote doubled. */
+std::wstring quotedArgument (const std::wstring& argument);
+
+/** The arguments, UTF-8, quoted as above and joined by spaces; empty when one is not
+    well-formed UTF-8 or holds a NUL. */
+std::wstring argumentLine (const std::vector<std::string>& arguments);
+
+/** The process's own arguments after the program's name, as CommandLineToArgvW reads them
+    (what the framework hands the application), in UTF-8. */
+std::vector<std::string> processArguments();
+
+struct Relaunch
+{
+    bool ran = false;            // the elevated process started and ended
+    unsigned long exitCode = 0;  // its exit status, when it ran
+    std::string reason;          // why it did not run: a declined prompt, a failed start
+};
+
+/** Starts this very executable again through the system's elevation prompt (the "runas"
+    verb), with the arguments quoted as argumentLine does, and waits for it to end. The
+    prompt belongs to ownerWindow (an HWND, or none); started is called once the elevated
+    process runs, before the wait. */
+Relaunch relaunchElevated (const std::vector<std::string>& arguments, void* ownerWindow = nullptr,
+                           const std::function<void()>& started = {});
+
+/** The per-user folders the system names for the account that runs the process, in UTF-8
+    and without checking that they exist; empty when the system names none. */
+enum class KnownFolder
+{
+    roamingAppData,         // %APPDATA%: the per-user settings
+    localAppData,           // %LOCALAPPDATA%
+    userProgramFilesCommon  // %LOCALAPPDATA%\Programs\Common: the per-user plug-in folders
+};
+
+std::string knownFolder (KnownFolder);
+
+/** The exit status for "another install is running" (ERROR_INSTALL_ALREADY_RUNNING), which
+    Windows' deployment tools read as "try again later". */
+constexpr int busyExitCode = 1618;
 
 /** Removes a file named script.sh from the user's temporary folder; anything else of
     that name (a folder, a link) is left alone. */

@@ -44,13 +44,20 @@ foreach(text IN LISTS expected_in_listing)
 endforeach()
 
 # The listing shows the manifest's text with its quotes doubled.
-foreach(text "level=\"\"requireAdministrator\"\" uiAccess=\"\"false\"\"" "Microsoft.Windows.Common-Controls"
+foreach(text "level=\"\"asInvoker\"\" uiAccess=\"\"false\"\"" "Microsoft.Windows.Common-Controls"
              "publicKeyToken=\"\"6595b64144ccf1df\"\"" "version=\"\"6.0.0.0\"\"")
     string(FIND "${listing}" "${text}" at)
     if(at EQUAL -1)
         message(FATAL_ERROR "missing from the manifest: ${text}")
     endif()
 endforeach()
+
+# Started with the caller's own rights: a per-user install needs no administrator, and
+# the program asks for the rights itself only to install for everyone.
+string(REGEX MATCHALL "requestedExecutionLevel level=\"\"[A-Za-z]+\"\"" levels "${listing}")
+if(NOT levels STREQUAL "requestedExecutionLevel level=\"\"asInvoker\"\"")
+    message(FATAL_ERROR "the manifest should ask for one execution level, asInvoker: ${levels}")
+endif()
 
 foreach(text "PRODUCTVERSION" "FILEFLAGS ")
     string(FIND "${listing}" "${text}" at)

@@ -4,6 +4,7 @@
 //
 // PlatformChecks SCRATCH_FOLDER [VERSION_LIST]
 // VERSION_LIST: one "path<TAB>version" line per file, what the portable PE reader says.
+#include "Checks.h"
 #include "platform/windows/WindowsPlatform.h"
 
 #include <windows.h>
@@ -22,6 +23,7 @@
 namespace
 {
 int passed = 0, failed = 0;
+}  // namespace
 
 void check (bool ok, const std::string& what)
 {
@@ -29,6 +31,8 @@ void check (bool ok, const std::string& what)
     std::cout << (ok ? "ok: " : "FAILED: ") << what << "\n";
 }
 
+namespace
+{
 // Wine maps the Unix root to drive Z:.
 std::string windowsPath (std::string path)
 {
@@ -92,6 +96,8 @@ bool within5Seconds (Condition done)
     return done();
 }
 
+}  // namespace
+
 bool isLink (const std::wstring& path)
 {
     const auto attributes = attributesOf (path);
@@ -114,6 +120,8 @@ void removeLink (const std::wstring& link)
     within5Seconds ([&] { return attributesOf (link) == INVALID_FILE_ATTRIBUTES; });
 }
 
+namespace
+{
 //==============================================================================
 struct ListedFile
 {
@@ -493,6 +501,9 @@ int main (int argc, char** argv)
     if (argc == 4 && std::string (argv[1]) == "--read-versions")
         return printWindowsVersions (argv[2], std::stoul (argv[3]));
 
+    if (argc > 2 && std::string (argv[1]) == "--echo-arguments")
+        return echoArguments();
+
     if (! WindowsPlatform::attachToParentConsole())
         return 3;
 
@@ -511,6 +522,8 @@ int main (int argc, char** argv)
     checkTemporaryScript();
     checkElevation();
     checkSha256();
+    checkFolders (windowsPath (argv[1]));
+    checkRelaunch (windowsPath (argv[1]));
 
     std::cout << "platform checks: " << passed << " passed, " << failed << " failed" << std::endl;
     return failed == 0 ? 0 : 1;

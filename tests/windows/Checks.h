@@ -1,0 +1,23 @@
+#pragma once
+
+#include <string>
+
+// What every group of the Windows checks shares: one line per check, counted.
+void check (bool ok, const std::string& what);
+
+// A symbolic link at link, made on the Unix side (Wine shows it as a reparse point; Wine 8
+// makes none itself), and its removal as a link.
+bool isLink (const std::wstring& path);
+bool makeLink (const std::wstring& target, const std::wstring& link);
+void removeLink (const std::wstring& link);
+
+// The handle-based file work: names, folders opened by parts, files, moves and removal.
+void checkFolders (const std::string& scratch);
+
+// The elevated relaunch, the argument quoting it relies on, the per-user known folders
+// and the busy exit status.
+void checkRelaunch (const std::string& scratch);
+
+// The child the relaunch starts: writes the arguments it received after FILE into FILE
+// (each one followed by a NUL) and ends with the busy exit status.
+int echoArguments();
