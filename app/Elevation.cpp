@@ -15,20 +15,6 @@
 # include "platform/windows/WindowsPlatform.h"
 #endif
 
-Elevation::Decision Elevation::decide (bool isPrivileged, bool hasDisplay, bool hasPkexec)
-{
-    if (isPrivileged)
-        return Decision::proceed;
-
-    return hasDisplay && hasPkexec ? Decision::relaunchElevated : Decision::refuse;
-}
-
-juce::String Elevation::refusalMessage()
-{
-    return "td_installer needs administrator (root) rights to write the plug-in folders; "
-           "run it as root or allow the elevation prompt.";
-}
-
 juce::StringArray Elevation::relaunchCommand (const juce::String& pkexec, const juce::String& program,
                                               const juce::String& display, const juce::String& xauthority,
                                               const juce::String& home)
@@ -57,39 +43,23 @@ juce::String environmentValue (const char* name)
     return TextDecoding::text (std::getenv (name)).value_or (juce::String());
 }
 
+// A program file, not whatever else may carry the name.
 juce::File findPkexec()
 {
     for (auto folder : { "/usr/bin", "/bin", "/usr/local/bin" })
-        if (auto candidate = juce::File (folder).getChildFile ("pkexec"); candidate.existsAsFile())
+    {
+        const auto candidate = juce::File (folder).getChildFile ("pkexec");
+        struct stat info
+        {};
+
+        if (stat (candidate.getFullPathName().toRawUTF8(), &info) == 0 && S_ISREG (info.st_mode)
+            && access (candidate.getFullPathName().toRawUTF8(), X_OK) == 0)
             return candidate;
+    }
 
     return {};
 }
 
-// The prompt asks an administrator to run one file as root; that file has to be this
-// program, and nobody but root may be able to change it between the prompt and the start.
-int relaunchThroughPkexec (const juce::File& pkexec)
-{
-    const auto program = Elevation::runningProgram();
-
-    if (program == juce::File() || Elevation::changeableByNonRoot (program))
-    {
-        std::cerr << Elevation::unsafeProgramMessage (program) << std::endl;
-        return 1;
-    }
-
-    const auto command =
-        Elevation::relaunchCommand (pkexec.getFullPathName(), program.getFullPathName(), environmentValue ("DISPLAY"),
-                                    environmentValue ("XAUTHORITY"),
-                                    InstallScope::accountHome().getFullPathName());
-    juce::ChildProcess child;
-
-    if (command.isEmpty() || ! child.start (command, 0))
-        return -1;
-
-    child.waitForProcessToFinish (-1);
-    return (int) child.getExitCode();
-}
 }  // namespace
 
 juce::File Elevation::runningProgram()
@@ -146,10 +116,10 @@ bool Elevation::changeableByNonRoot (const juce::File& file)
 
 juce::String Elevation::unsafeProgramMessage (const juce::File& program)
 {
-    return "td_installer does not ask for root rights for "
+    return "they are not asked for "
          + (program == juce::File() ? juce::String ("a program file that has been removed or replaced")
                                     : "\"" + program.getFullPathName() + "\"")
-         + ": a user other than root could change it. Run it from a folder only root can write, or as root.";
+         + ", as a user other than root could change it (run it from a folder only root can write)";
 }
 
 bool Elevation::isPrivileged()
@@ -157,24 +127,39 @@ bool Elevation::isPrivileged()
     return geteuid() == 0;
 }
 
-bool Elevation::ensurePrivileges (int& exitCode)
+// The prompt asks an administrator to run one file as root; that file has to be this
+// program, and nobody but root may be able to change it between the prompt and the start.
+Elevation::Relaunch Elevation::relaunchElevated (void*, const std::function<void()>& started)
 {
     const auto pkexec = findPkexec();
-    const auto decision = decide (geteuid() == 0, environmentValue ("DISPLAY").isNotEmpty(), pkexec != juce::File());
 
-    if (decision == Decision::proceed)
-        return true;
+    if (pkexec == juce::File())
+        return { false, 0, "pkexec, which asks for them, is not installed" };
 
-    exitCode = decision == Decision::relaunchElevated ? relaunchThroughPkexec (pkexec) : -1;
+    const auto program = runningProgram();
+
+    if (program == juce::File() || changeableByNonRoot (program))
+        return { false, 0, unsafeProgramMessage (program) };
+
+    const auto command =
+        relaunchCommand (pkexec.getFullPathName(), program.getFullPathName(), environmentValue ("DISPLAY"),
+                         environmentValue ("XAUTHORITY"), InstallScope::accountHome().getFullPathName());
+    juce::ChildProcess child;
+
+    if (command.isEmpty() || ! child.start (command, 0))
+        return { false, 0, "pkexec could not be started" };
+
+    if (started != nullptr)
+        started();
+
+    child.waitForProcessToFinish (-1);
+    const auto exitCode = (int) child.getExitCode();
 
     // 126 and 127: the user dismissed the prompt or was not authorised.
-    if (exitCode < 0 || exitCode == 126 || exitCode == 127)
-    {
-        std::cerr << refusalMessage() << std::endl;
-        exitCode = 1;
-    }
+    if (exitCode == 126 || exitCode == 127)
+        return { false, exitCode, "the administrator prompt was dismissed, or its password not accepted" };
 
-    return false;
+    return { true, exitCode, {} };
 }
 #elif JUCE_WINDOWS
 bool Elevation::isPrivileged()
@@ -188,29 +173,14 @@ Elevation::Relaunch Elevation::relaunchElevated (void* ownerWindow, const std::f
     return { relaunch.ran, (int) relaunch.exitCode, juce::String::fromUTF8 (relaunch.reason.c_str()) };
 }
 
-// The manifest starts the program with its caller's rights; the elevated copy is asked for
-// here and does the work, and its status becomes this process's.
-bool Elevation::ensurePrivileges (int& exitCode)
-{
-    if (decide (WindowsPlatform::isProcessElevated(), false, false) == Decision::proceed)
-        return true;
-
-    const auto relaunch = relaunchElevated (nullptr, {});
-
-    if (! relaunch.ran)
-        std::cerr << refusalMessage() << " (" << relaunch.refusal << ")" << std::endl;
-
-    exitCode = relaunch.ran ? relaunch.exitCode : 1;
-    return false;
-}
 #else
 bool Elevation::isPrivileged()
 {
     return true;
 }
 
-bool Elevation::ensurePrivileges (int&)
+Elevation::Relaunch Elevation::relaunchElevated (void*, const std::function<void()>&)
 {
-    return true;
+    return { false, 0, "this system has no way to ask for them" };
 }
 #endif

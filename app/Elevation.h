@@ -8,23 +8,8 @@
 class Elevation final
 {
 public:
-    enum class Decision
-    {
-        proceed,           // already privileged
-        relaunchElevated,  // ask for rights through pkexec, then hand over to that process
-        refuse             // no way to get the rights: say so and stop
-    };
-
-    static Decision decide (bool isPrivileged, bool hasDisplay, bool hasPkexec);
-
     // Whether this process has the rights already.
     static bool isPrivileged();
-
-    // Runs the decision for this process. Returns true when the program should go on;
-    // otherwise exitCode holds the status the process should end with.
-    static bool ensurePrivileges (int& exitCode);
-
-    static juce::String refusalMessage();
 
     // The command that has pkexec start the given program file as root. pkexec clears the
     // environment, so the display and its authority travel as arguments of env, itself
@@ -35,20 +20,18 @@ public:
                                               const juce::String& display, const juce::String& xauthority,
                                               const juce::String& home);
 
-#if JUCE_WINDOWS
     struct Relaunch
     {
         bool ran = false;      // the elevated copy started and ended
         int exitCode = 0;      // its exit status
-        juce::String refusal;  // why it did not run: a declined prompt, a failed start
+        juce::String refusal;  // why it did not run: no way to ask, a declined prompt, a failed start
     };
 
-    // Starts this very program again through Windows' elevation prompt, without arguments,
-    // so that the copy opens its window elevated, on the machine-wide screen, and waits for
-    // it. The prompt belongs to ownerWindow (an HWND, or none); started is called once the
-    // copy runs.
+    // Starts this very program again with administrator rights, without arguments, so that
+    // the copy opens its window elevated, on the machine-wide screen, and waits for it:
+    // through Windows' elevation prompt (which belongs to ownerWindow, an HWND, or none), or
+    // through pkexec. started is called once the copy runs.
     static Relaunch relaunchElevated (void* ownerWindow, const std::function<void()>& started);
-#endif
 
 #if JUCE_LINUX || JUCE_BSD
     // The file this process runs, as the kernel knows it, whatever argv[0] and the working

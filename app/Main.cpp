@@ -62,36 +62,22 @@ public:
 
     void chosen (bool perUser)
     {
-#if JUCE_WINDOWS
         if (! perUser)
         {
             handOverToElevatedCopy();
             return;
         }
-#endif
 
         scopeWindow->setVisible (false);
 
         // The page that asked goes once its click has been handled.
         juce::MessageManager::callAsync ([this] { scopeWindow = nullptr; });
-
-        if (perUser)
-        {
-            mainWindow = std::make_unique<MainWindow> (getApplicationName(),
-                                                       new MainComponent (InstallScope::thisUser()));
-            return;
-        }
-
-        if (int exitCode = 0; ! Elevation::ensurePrivileges (exitCode))
-        {
-            setApplicationReturnValue (exitCode);
-            quit();
-        }
+        mainWindow = std::make_unique<MainWindow> (getApplicationName(), new MainComponent (InstallScope::thisUser()));
     }
 
-#if JUCE_WINDOWS
-    // The elevated copy does the machine-wide work, and its status becomes this process's;
-    // a declined prompt leaves the choice open, with the reason.
+    // The elevated copy does the machine-wide work, and its status becomes this process's.
+    // Where the rights cannot be had (no way to ask, a declined prompt, a program file others
+    // could change), the choice stays open with the reason, and JUST ME still needs none.
     void handOverToElevatedCopy()
     {
         auto* window = scopeWindow.get();
@@ -100,8 +86,11 @@ public:
 
         if (! relaunch.ran)
         {
+            std::cerr << "td_installer: no administrator rights: " << relaunch.refusal
+                      << "; choose JUST ME, or run td_installer as an administrator (root)." << std::endl;
             window->setVisible (true);
-            window->showRefusal ("No administrator rights: " + relaunch.refusal + ".");
+            window->showRefusal ("No administrator rights: " + relaunch.refusal
+                                 + ". JUST ME installs into your own folders without them.");
             return;
         }
 
@@ -109,7 +98,6 @@ public:
         setApplicationReturnValue (relaunch.exitCode);
         quit();
     }
-#endif
 
     void shutdown() override
     {

@@ -25,18 +25,20 @@ chmod 755 "$scratch/pkexec"
 install -m 666 /dev/null "$scratch/asked"
 
 # Runs the program in a folder as nobody, by its bare name through PATH, from the
-# folder that holds the other file of that name.
+# folder that holds the other file of that name; a second argument "none" leaves no pkexec
+# anywhere the program looks.
 start_as_nobody() {
     unshare --mount --propagation private bash -c '
-        scratch=$1 folder=$2 name=$3
+        scratch=$1 folder=$2 name=$3 stand_in=$scratch/pkexec
+        [ "$4" = none ] && stand_in=/dev/null
         mount -t tmpfs tmpfs /usr/local/bin
-        cp "$scratch/pkexec" /usr/local/bin/pkexec
+        [ "$stand_in" = /dev/null ] || cp "$stand_in" /usr/local/bin/pkexec
         for existing in /usr/bin/pkexec /bin/pkexec; do
-            [ -e "$existing" ] && mount --bind "$scratch/pkexec" "$existing"
+            [ -e "$existing" ] && mount --bind "$stand_in" "$existing"
         done
         cd "$scratch/elsewhere"
         exec runuser -u nobody -- /usr/bin/env -u XAUTHORITY HOME="$scratch/home" \
-            PATH="$folder:/usr/bin:/bin" DISPLAY="$DISPLAY" "$name"' _ "$scratch" "$1" "$name"
+            PATH="$folder:/usr/bin:/bin" DISPLAY="$DISPLAY" "$name"' _ "$scratch" "$1" "$name" "${2:-}"
 }
 
 
@@ -96,15 +98,33 @@ check "pkexec is asked to run this program's file through /usr/bin/env, with the
     diff <(echo "$expected") "$scratch/asked"
 check "the relaunched process's status is the program's" test "$status" = 0
 
+# Chooses EVERYONE where the rights cannot be had: the choice page stays open and says why
+# (below the choices, where the fresh page is empty), and standard error says it too.
+choose_refused() {
+    start_as_nobody "$1" "${4:-}" >"$scratch/out.log" 2>&1 & app_pid=$!
+    choose "$everyone"
+    for _ in $(seq 100); do
+        grep -q "no administrator rights" "$scratch/out.log" && break
+        sleep 0.1
+    done
+    check "$2: standard error says why" grep -q "$3" "$scratch/out.log"
+    check "$2: the choice page stays open" test "$(window_size)" = 480x480
+    changes "$2: the page shows the reason below the choices" "$shots/choice_page.png" 40 413 400 40
+    check "$2: pkexec was not asked" test ! -s "$scratch/asked"
+    screenshot "choice_page_refused" >/dev/null
+    close_window
+    check "$2: closing the page ends the program with status 0" test "$exit_status" = 0
+    app_pid=
+}
+
 # The same file, reached through a folder that anyone may write.
 : >"$scratch/asked"
 mkdir -m 777 "$scratch/open"
 ln "$program" "$scratch/open/$name"
-start_and_choose "$scratch/open" "$everyone"
-check "a program file that others could change is not relaunched" test ! -s "$scratch/asked"
-check "and the program says why" \
-    grep -q "a user other than root could change it" "$scratch/out.log"
-check "with status 1" test "$status" = 1
+choose_refused "$scratch/open" "a program file that others could change" "a user other than root could change it"
+
+# No pkexec at all: nothing can ask for the rights.
+choose_refused "$(dirname "$program")" "without pkexec" "pkexec, which asks for them, is not installed" none
 
 # Just for this user: the main screen works on the user's own folders, without pkexec.
 : >"$scratch/asked"
