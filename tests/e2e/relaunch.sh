@@ -29,6 +29,8 @@ install -m 666 /dev/null "$scratch/asked"
 start_as_nobody() {
     unshare --mount --propagation private bash -c '
         scratch=$1 folder=$2 name=$3
+        source "$4/machine_locations.sh"
+        hide_machine_locations "$scratch"
         mount -t tmpfs tmpfs /usr/local/bin
         cp "$scratch/pkexec" /usr/local/bin/pkexec
         for existing in /usr/bin/pkexec /bin/pkexec; do
@@ -36,7 +38,7 @@ start_as_nobody() {
         done
         cd "$scratch/elsewhere"
         exec runuser -u nobody -- /usr/bin/env -u XAUTHORITY HOME="$scratch/home" \
-            PATH="$folder:/usr/bin:/bin" DISPLAY="$DISPLAY" "$name"' _ "$scratch" "$1" "$name"
+            PATH="$folder:/usr/bin:/bin" DISPLAY="$DISPLAY" "$name"' _ "$scratch" "$1" "$name" "$helpers"
 }
 
 
@@ -71,18 +73,13 @@ check "with status 1" test "$status" = 1
 : >"$scratch/asked"
 start_as_nobody "$(dirname "$program")" >"$scratch/app.log" 2>&1 & app_pid=$!
 choose "$just_me"
-for _ in $(seq 100); do
-    window=$(xdotool search --onlyvisible --name '^td_installer$' 2>/dev/null | head -n 1) || true
-    [ -n "$window" ] && [ "$(window_size)" = 600x600 ] && break
-    sleep 0.1
-done
-check "the main screen opens" test "$(window_size)" = 600x600
+check "the main screen opens" window_of_size 600x600
 sleep 0.5
 click_at 150 210   # VST3 row
 click_at 546 471   # INSTALL
-sleep 1
 bundle="$scratch/home/.vst3/Glass Tundra Lights.vst3"
-check "the VST3 bundle lands in the user's own folder" test -f "$bundle/Contents/x86_64-win/Glass Tundra Lights.vst3"
+check "the VST3 bundle lands in the user's own folder" \
+    eventually test -f "$bundle/Contents/x86_64-win/Glass Tundra Lights.vst3"
 check "owned by the user" test "$(stat -c %U "$bundle")" = nobody
 check "the user's settings file is made" test -f "$scratch/home/.config/Tovin Drift/PluginManagerSettings.txt"
 check "pkexec was never asked" test ! -s "$scratch/asked"
