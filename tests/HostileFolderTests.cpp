@@ -498,8 +498,7 @@ TEST_CASE ("What the folder's owner renames onto the item's names is never remov
     }
 }
 
-TEST_CASE ("A folder made for a missing part, or a staging folder, is never one that the folder's owner swapped in",
-           "[hostile]")
+TEST_CASE ("A folder made for a missing part or for staging is never one that the folder's owner swapped in", "[hostile]")
 {
     const auto made = GENERATE (as<juce::String> {}, "a missing part", "a staging folder");
     INFO (made);
