@@ -437,10 +437,11 @@ TEST_CASE ("What the folder's owner renames onto the item's names is never remov
 
     REQUIRE (OtherUsers::own (made, givenTo, bait == "a private folder of root's" ? 0700 : 0755));
 
-    const auto renamed = plugins.getChildFile (bait == "a private folder of root's"
-                                                   ? installer.stagingPrefix() + "0123456789abcdef"
-                                                   : juce::String ("Item.vst3"));
-    REQUIRE (asUser (uid, plugins, [&] (int fd) { return renameat (fd, "made", fd, renamed.getFileName().toRawUTF8()) == 0; }));
+    const auto renamed =
+        plugins.getChildFile (bait == "a private folder of root's" ? installer.stagingPrefix() + "0123456789abcdef"
+                                                                   : juce::String ("Item.vst3"));
+    REQUIRE (asUser (uid, plugins,
+                     [&] (int fd) { return renameat (fd, "made", fd, renamed.getFileName().toRawUTF8()) == 0; }));
     const auto before = treeState (renamed);
 
     if (renamed.getFileName() == "Item.vst3")
@@ -498,7 +499,8 @@ TEST_CASE ("What the folder's owner renames onto the item's names is never remov
     }
 }
 
-TEST_CASE ("A folder made for a missing part or for staging is never one that the folder's owner swapped in", "[hostile]")
+TEST_CASE ("A folder made for a missing part or for staging is never one that the folder's owner swapped in",
+           "[hostile]")
 {
     const auto made = GENERATE (as<juce::String> {}, "a missing part", "a staging folder");
     INFO (made);

@@ -140,9 +140,9 @@ TEST_CASE ("Links on a plug-in folder's path are followed only where no other us
 
         const auto result = setup.install (link.getChildFile ("plugins"));
         CHECK (result.getErrorMessage()
-               == "the path holds a link that a user other than root controls: " + link.getFullPathName() + " (owned by uid "
-                      + juce::String (setup.user) + "), which leads into a folder owned by root: "
-                      + (scratch / "root/plugins").getFullPathName());
+               == "the path holds a link that a user other than root controls: " + link.getFullPathName()
+                      + " (owned by uid " + juce::String (setup.user)
+                      + "), which leads into a folder owned by root: " + (scratch / "root/plugins").getFullPathName());
         CHECK_FALSE ((scratch / "root/plugins/Item.vst3").exists());
     }
 

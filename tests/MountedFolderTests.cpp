@@ -190,9 +190,9 @@ TEST_CASE ("Where the new item cannot take the earlier one's place, the earlier 
         return pinned.isDirectory() && run ("mount --bind " + quoted (pinned) + " " + quoted (pinned));
     };
 
-    CHECK (heldStillAtEachCall ([&] { return installer.install (later.getData(), later.getSize()).wasOk(); },
-                                pinNewItem)
-           == 1);
+    CHECK (
+        heldStillAtEachCall ([&] { return installer.install (later.getData(), later.getSize()).wasOk(); }, pinNewItem)
+        == 1);
     CHECK (installer.target().getChildFile ("a").loadFileAsString() == "earlier");
     CHECK (installer.target().getChildFile ("sub/b").loadFileAsString() == "earlier b");
 
