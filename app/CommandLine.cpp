@@ -3,6 +3,9 @@
 #include "install/PluginFormats.h"
 #include "install/TextDecoding.h"
 
+#include <algorithm>
+#include <cstring>
+
 namespace
 {
 CommandLine failure (const juce::String& why)
@@ -14,7 +17,7 @@ CommandLine failure (const juce::String& why)
 }
 
 // "vst3,clap", "AAX", "all": false when any name is unknown or the list is empty.
-bool parseFormats (const juce::String& list, std::array<bool, 3>& formats, bool& all)
+bool parseFormats (const juce::String& list, PerFormat<bool>& formats, bool& all)
 {
     const auto names = juce::StringArray::fromTokens (list, ",", {});
 
@@ -40,7 +43,111 @@ bool parseFormats (const juce::String& list, std::array<bool, 3>& formats, bool&
 }
 }  // namespace
 
+const std::vector<CommandLine::Option>& CommandLine::options()
+{
+    const auto action = [] (Action chosen)
+    {
+        return [chosen] (CommandLine& command, const juce::String&)
+        {
+            command.action = chosen;
+            return juce::String();
+        };
+    };
+
+    const auto formatsFor = [] (Action chosen)
+    {
+        return [chosen] (CommandLine& command, const juce::String& list)
+        {
+            command.action = chosen;
+            return parseFormats (list, command.formats, command.allFormats)
+                     ? juce::String()
+                     : "unknown or empty format list \"" + list + "\" (use vst3, clap, aax, comma-separated, or all)";
+        };
+    };
+
+    const auto flag = [] (bool CommandLine::*member)
+    {
+        return [member] (CommandLine& command, const juce::String&)
+        {
+            command.*member = true;
+            return juce::String();
+        };
+    };
+
+    static const std::vector<Option> table {
+        { "--install", "FORMATS", "install the named formats, e.g. --install vst3,clap (or: all)",
+          formatsFor (Action::install) },
+        { "--force", "", "with --install: reinstall even what is intact", flag (&CommandLine::force) },
+        { "--uninstall", "FORMATS", "uninstall them", formatsFor (Action::uninstall) },
+        { "--verify", "FORMATS", "compare each installed item with the carried archive", formatsFor (Action::verify) },
+        { "--status", "", "print each format's state as the screen shows it", action (Action::status) },
+        { "--verify", "", "with --status: say whether each installed item is intact", flag (&CommandLine::verifyStatus) },
+        { "--json", "", "print the outcome as JSON (with any of the above)", flag (&CommandLine::json) },
+        { "--user", "", "the per-user folders of whoever runs it (with any of the above)", flag (&CommandLine::user) },
+        { "--log", "FILE", "also append what was done to FILE (with any of the above)",
+          [] (CommandLine& command, const juce::String& file)
+          {
+              if (command.logFile.isNotEmpty())
+                  return juce::String ("--log is given twice");
+
+              // An option where the file should be is a forgotten file name, not a file to make.
+              if (file.startsWith ("--"))
+                  return "--log needs a file name, not the option " + file;
+
+              command.logFile = file;
+              return file.isEmpty() ? juce::String ("--log needs a file name") : juce::String();
+          } },
+        { "--help", "", "print this text", action (Action::help) },
+        { "-h", "", "the same", action (Action::help) },
+        { "--version", "", "print the installer's and the product's versions", action (Action::version) },
+    };
+
+    return table;
+}
+
+namespace
+{
+bool isAction (const juce::String& name)
+{
+    return name == "--install" || name == "--uninstall" || name == "--status" || name == "--help" || name == "-h"
+        || name == "--version";
+}
+
+// The option an argument names. An option with a form that takes a value and one that
+// does not (--verify) takes the value when one follows that does not start with "--".
+const CommandLine::Option* optionFor (const juce::StringArray& arguments, int index)
+{
+    const auto valueFollows = index + 1 < arguments.size() && ! arguments[index + 1].startsWith ("--");
+    const CommandLine::Option* found = nullptr;
+
+    for (const auto& option : CommandLine::options())
+    {
+        if (option.name != arguments[index])
+            continue;
+
+        if (option.value.isNotEmpty() == valueFollows)
+            return &option;
+
+        if (found == nullptr)
+            found = &option;
+    }
+
+    return found;
+}
+}  // namespace
+
 CommandLine CommandLine::parse (const juce::StringArray& arguments)
+{
+    auto result = parseArguments (arguments);
+
+    // A script that asked for JSON reads its usage error as JSON too.
+    if (result.action == Action::usageError)
+        result.json = arguments.contains ("--json");
+
+    return result;
+}
+
+CommandLine CommandLine::parseArguments (const juce::StringArray& arguments)
 {
     CommandLine result;
     auto actions = 0;
@@ -48,70 +155,21 @@ CommandLine CommandLine::parse (const juce::StringArray& arguments)
     for (int index = 0; index < arguments.size(); ++index)
     {
         const auto& argument = arguments[index];
-        const auto takesValue = argument == "--install" || argument == "--uninstall" || argument == "--log";
+        const auto* option = optionFor (arguments, index);
 
-        // --verify names formats of its own, or, beside --status, none.
-        const auto verifyList =
-            argument == "--verify" && index + 1 < arguments.size() && ! arguments[index + 1].startsWith ("--");
+        if (option == nullptr)
+            return failure ("unknown argument \"" + argument + "\"");
 
-        if (takesValue && index + 1 >= arguments.size())
+        if (option->value.isNotEmpty() && index + 1 >= arguments.size())
             return failure (argument + " needs a value");
 
-        if (argument == "--install" || argument == "--uninstall")
-        {
+        const auto value = option->value.isNotEmpty() ? arguments[++index] : juce::String();
+
+        if (isAction (argument) || (argument == "--verify" && option->value.isNotEmpty()))
             ++actions;
-            result.action = argument == "--install" ? Action::install : Action::uninstall;
 
-            if (! parseFormats (arguments[++index], result.formats, result.allFormats))
-                return failure ("unknown or empty format list \"" + arguments[index]
-                                + "\" (use vst3, clap, aax, comma-separated, or all)");
-        }
-        else if (verifyList)
-        {
-            ++actions;
-            result.action = Action::verify;
-
-            if (! parseFormats (arguments[++index], result.formats, result.allFormats))
-                return failure ("unknown or empty format list \"" + arguments[index]
-                                + "\" (use vst3, clap, aax, comma-separated, or all)");
-        }
-        else if (argument == "--verify")
-        {
-            result.verifyStatus = true;
-        }
-        else if (argument == "--user")
-        {
-            result.user = true;
-        }
-        else if (argument == "--force")
-        {
-            result.force = true;
-        }
-        else if (argument == "--log")
-        {
-            if (result.logFile.isNotEmpty())
-                return failure ("--log is given twice");
-
-            result.logFile = arguments[++index];
-
-            if (result.logFile.isEmpty())
-                return failure ("--log needs a file name");
-        }
-        else if (argument == "--status" || argument == "--help" || argument == "-h" || argument == "--version")
-        {
-            ++actions;
-            result.action = argument == "--status"  ? Action::status
-                          : argument == "--version" ? Action::version
-                                                    : Action::help;
-        }
-        else if (argument == "--json")
-        {
-            result.json = true;
-        }
-        else
-        {
-            return failure ("unknown argument \"" + argument + "\"");
-        }
+        if (const auto problem = option->apply (result, value); problem.isNotEmpty())
+            return failure (problem);
     }
 
     if (actions == 0)
@@ -137,18 +195,14 @@ CommandLine CommandLine::parse (const juce::StringArray& arguments)
 
 juce::String CommandLine::usage()
 {
-    return "Usage:\n"
-           "  td_installer                          open the window\n"
-           "  td_installer --install FORMATS        install the named formats, e.g. --install vst3,clap (or: all)\n"
-           "  td_installer --install ... --force    reinstall even what is intact\n"
-           "  td_installer --uninstall FORMATS      uninstall them\n"
-           "  td_installer --verify FORMATS         compare each installed item with the carried archive\n"
-           "  td_installer --status [--verify]      print each format's state as the screen shows it\n"
-           "  td_installer ... --json               print the outcome as JSON (with any of the above)\n"
-           "  td_installer --user ...               the per-user folders of whoever runs it (with any of the above)\n"
-           "  td_installer --log FILE ...           also append what was done to FILE (with any of the above)\n"
-           "  td_installer --help | --version\n"
-           "\n"
+    juce::String text ("Usage:\n  td_installer                          open the window\n");
+
+    for (const auto& option : options())
+        text << "  td_installer " << (option.name + " " + option.value).trimEnd().paddedRight (' ', 24) << " "
+             << option.help << "\n";
+
+    return text
+         + "\n"
            "FORMATS is a comma-separated list of vst3, clap, aax (any case), or all.\n"
            "--install and --uninstall need administrator (root) rights, except with --user; they never prompt.\n"
            "--install leaves an intact item as it is (\"unchanged\") and replaces a modified one (\"repaired\").\n"
@@ -174,6 +228,8 @@ CommandLine CommandLine::parse (int argc, const char* const* argv)
             CommandLine refused;
             refused.action = Action::usageError;
             refused.error = "an argument is not well-formed UTF-8: " + TextDecoding::escaped (argv[i], std::strlen (argv[i]));
+            refused.json = std::any_of (argv + 1, argv + argc, [] (const char* argument)
+                                        { return std::strcmp (argument, "--json") == 0; });
             return refused;
         }
 

@@ -1,8 +1,11 @@
 #pragma once
 
+#include "install/Format.h"
 #include <juce_core/juce_core.h>
 
 #include <array>
+#include <functional>
+#include <vector>
 
 // What the program was asked to do by its arguments. With none it opens its window;
 // with any, it works without a window and ends with one of the exit codes below.
@@ -31,7 +34,7 @@ struct CommandLine
     };
 
     Action action = Action::openWindow;
-    std::array<bool, 3> formats {};  // by format index
+    PerFormat<bool> formats {};  // by format index
     bool json = false;
     bool force = false;         // --install reinstalls even an intact item
     bool user = false;          // --user: the per-user folders of whoever runs it
@@ -46,5 +49,20 @@ struct CommandLine
     // not well-formed is a usage error, never read another way.
     static CommandLine parse (int argc, const char* const* argv);
 
+    // One option: its name, the value it takes ("" for none), its line in --help, and what
+    // it does to the command being read: the empty string, or why the value is refused.
+    struct Option
+    {
+        juce::String name, value, help;
+        std::function<juce::String (CommandLine&, const juce::String& value)> apply;
+    };
+
+    // Every option the program knows, in the order --help lists them; parsing and --help
+    // both come from here.
+    static const std::vector<Option>& options();
+
     static juce::String usage();
+
+private:
+    static CommandLine parseArguments (const juce::StringArray& arguments);
 };

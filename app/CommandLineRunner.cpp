@@ -1,447 +1,185 @@
 #include "CommandLineRunner.h"
 
 #include "InstallerIdentity.h"
-#include "install/ArchiveInstaller.h"
+#include "install/ActionReport.h"
 #include "install/InstallPass.h"
 #include "resources/CarriedArchives.h"
-#include "install/PassLock.h"
 #include "install/InstalledState.h"
 #include "install/LogFile.h"
 #include "install/PluginFormats.h"
-#include "install/SettingsFile.h"
-#include "install/TextDecoding.h"
 
 #include <ostream>
 
 #if ! JUCE_WINDOWS
-# include <cerrno>
-# include <pwd.h>
 # include <unistd.h>
 #endif
 
 namespace
 {
-// Paths and reasons may carry names a folder's owner chose: whatever reaches a terminal,
-// the log or JSON is escaped, so that no name can add or change a line.
-juce::String shown (const juce::String& text)
+// Appends the report's lines to the file the command named. A log that cannot be written
+// is said once on standard error and changes nothing else.
+void appendToLog (const CommandLine& command, const ActionReport& report, std::ostream& err)
 {
-    return TextDecoding::escaped (text);
+    if (command.logFile.isEmpty())
+        return;
+
+    const auto lines = report.asLogLines (juce::Time::getCurrentTime());
+
+    if (lines.isEmpty())
+        return;
+
+    if (const auto written = LogFile::append (command.logFile, lines); written.failed())
+        err << "td_installer: cannot write the log " << ActionReport::shown (command.logFile) << ": "
+            << ActionReport::shown (written.getErrorMessage()) << std::endl;
 }
 
-juce::String pathOf (const juce::File& target)
+const InstallScope& scopeOf (const CommandLine& command, const CommandLineRunner::Context& context)
 {
-    return target == juce::File() ? juce::String ("(no folder)") : shown (target.getFullPathName());
+    return command.user ? context.user : context.machine;
 }
 
-// Appends one line per action to the file the caller named. A log that cannot be
-// written is said once on standard error and changes nothing else.
-class ActionLog final
-{
-public:
-    ActionLog (const juce::String& path, std::ostream& errors) : file (path), err (errors) {}
-
-    void add (const juce::String& action, int formatIndex, const juce::File& target, const juce::String& outcome)
-    {
-        lines << juce::Time::getCurrentTime().toISO8601 (true) << ' ' << action << ' ' << formatNames[formatIndex]
-              << ' ' << pathOf (target) << ' ' << shown (outcome) << '\n';
-    }
-
-    ~ActionLog()
-    {
-        if (file.isEmpty() || lines.isEmpty())
-            return;
-
-        if (const auto problem = append(); problem.isNotEmpty())
-            err << "td_installer: cannot write the log " << shown (file) << ": " << problem << std::endl;
-    }
-
-private:
-    juce::String append() const
-    {
-        const auto written = LogFile::append (file, lines);
-        return written.wasOk() ? juce::String() : shown (written.getErrorMessage());
-    }
-
-    const juce::String file;
-    std::ostream& err;
-    juce::String lines;
-};
-
-
-juce::String verdictOf (const ItemVerifier::Report& report)
-{
-    switch (report.verdict)
-    {
-        case ItemVerifier::Verdict::intact: return "intact";
-        case ItemVerifier::Verdict::modified: return "modified";
-        case ItemVerifier::Verdict::notInstalled: return "not installed";
-        case ItemVerifier::Verdict::unreadable: break;
-    }
-
-    return "cannot be verified";
-}
-
-// true or false for an item that is there, nothing (null) for one that is not.
-juce::var intactOf (const ItemVerifier::Report& report)
-{
-    if (report.verdict == ItemVerifier::Verdict::intact || report.verdict == ItemVerifier::Verdict::modified)
-        return report.verdict == ItemVerifier::Verdict::intact;
-
-    return {};
-}
-
-// The folders one command works on: the machine's, named by the shared settings file,
-// or with --user the running user's own, named by that user's settings file.
-struct Scope
-{
-    juce::String name;
-    juce::File makerFolder;
-    std::array<juce::File, 3> defaults;
-    bool machineWide;
-    juce::File home;  // what a "~" in the settings file stands for
-
-    std::array<juce::File, 3> folders (bool createSettings) const
-    {
-        auto found = createSettings ? SettingsFile::loadOrCreate (makerFolder, defaults, home, machineWide)
-                                    : SettingsFile::read (makerFolder, defaults, home);
-
-        // AAX has no per-user folder, whatever a user's file names.
-        if (! machineWide)
-            found[2] = juce::File();
-
-        return found;
-    }
-
-    // A format without a folder is, for a user, one that has no per-user folder at all.
-    juce::String reasonFor (int formatIndex, const juce::String& reason) const
-    {
-        return ! machineWide && formatIndex == 2 && reason == ArchiveInstaller::noFolderReason
-                 ? juce::String (PluginFormats::noUserFolderReason)
-                 : shown (reason);
-    }
-};
-
-Scope scopeOf (const CommandLine& command, const CommandLineRunner::Machine& machine)
-{
-    if (command.user)
-        return { "user", SettingsFile::makerFolder (machine.userData), PluginFormats::userFolders (machine.userBase),
-                 false, machine.userBase };
-
-    return { "machine", SettingsFile::makerFolder (machine.applicationData),
-             PluginFormats::defaultFolders (machine.pluginBase), true, SettingsFile::machineHome() };
-}
-
-// With --user, "all" means the formats that have a per-user folder.
-std::array<bool, 3> formatsOf (const CommandLine& command)
+// "all" means the formats the scope offers.
+PerFormat<bool> formatsOf (const CommandLine& command, const InstallScope& scope)
 {
     auto formats = command.formats;
 
-    if (command.user && command.allFormats)
-        formats[2] = false;
+    for (auto format : allFormats)
+        if (command.allFormats && ! scope.offers (format))
+            formats[format] = false;
 
     return formats;
 }
 
-juce::DynamicObject* jsonEntry (int formatIndex, const juce::File& target, const Scope& scope)
+// Says the report where the command asked for it; plain --status shows its warnings in
+// its own lines, every other run says them once on standard error.
+int finish (const CommandLine& command, const ActionReport& report, std::ostream& out, std::ostream& err, int code)
 {
-    auto* entry = new juce::DynamicObject();
-    entry->setProperty ("format", formatNames[formatIndex]);
-    entry->setProperty ("scope", scope.name);
-    entry->setProperty ("path", shown (target.getFullPathName()));
-    return entry;
+    if (command.json || report.kind != ActionReport::Kind::status)
+        for (const auto& warning : report.warnings)
+            err << "td_installer: warning: " << ActionReport::shown (warning) << std::endl;
+
+    out << (command.json ? report.asJson() : report.asText());
+    appendToLog (command, report, err);
+    return code;
 }
 
-void printJson (const juce::Array<juce::var>& formats, std::ostream& out)
+// What a run that did nothing says: on standard error, and as the one JSON document.
+int refuse (const CommandLine& command, const juce::String& word, const juce::String& message, int code,
+            std::ostream& out, std::ostream& err)
 {
-    out << juce::JSON::toString (juce::var (formats), true) << '\n';
+    err << "td_installer: " << ActionReport::shown (message) << std::endl;
+
+    if (command.json)
+        out << ActionReport::errorAsJson (word, message);
+
+    return code;
 }
 
-std::array<ItemVerifier::Report, 3> verifyFolders (const Scope& scope, const std::array<juce::File, 3>& folders,
-                                                   const std::array<bool, 3>& formats)
+PerFormat<ItemVerifier::Report> verifyFolders (const InstallScope& scope, const PerFormat<juce::File>& folders,
+                                               const PerFormat<bool>& formats)
 {
-    return InstallPass (scope.makerFolder, carriedProductName, folders, CarriedArchives::all()).verify (formats);
+    return InstallPass (scope.settingsFolder(), carriedProductName, folders, CarriedArchives::all()).verify (formats);
 }
 
-int printStatus (const CommandLine& command, const CommandLineRunner::Machine& machine, std::ostream& out,
-                 ActionLog& log)
+// Reading only: a missing settings file is not written, its defaults are shown.
+ActionReport statusOf (const CommandLine& command, const InstallScope& scope)
 {
-    // Reading only: a missing settings file is not written, its defaults are shown.
-    const auto scope = scopeOf (command, machine);
     const auto folders = scope.folders (false);
     const InstalledState state (carriedProductName, folders);
     const auto reports = command.verifyStatus ? verifyFolders (scope, folders, { true, true, true })
-                                              : std::array<ItemVerifier::Report, 3>();
-    juce::Array<juce::var> formats;
-
-    for (int index = 0; index < 3; ++index)
-    {
-        auto format = state.stateOf (index);
-        format.reason = scope.reasonFor (index, format.reason);
-        const auto because = format.reason.isEmpty() ? juce::String() : " (" + format.reason + ")";
-        const auto& report = reports[(size_t) index];
-        const auto verdict =
-            command.verifyStatus && format.installed ? " [" + verdictOf (report) + "]" : juce::String();
-        log.add ("status", index, format.target, format.status + because + verdict);
-
-        if (! command.json)
-        {
-            out << formatNames[index].paddedRight (' ', 6) << format.status.paddedRight (' ', 22)
-                << pathOf (format.target) << because << verdict << '\n';
-            continue;
-        }
-
-        auto* entry = jsonEntry (index, format.target, scope);
-        entry->setProperty ("installed", format.installed);
-        entry->setProperty ("version", format.version);
-        entry->setProperty ("status", format.status);
-
-        if (command.verifyStatus)
-            entry->setProperty ("intact", intactOf (report));
-
-        if (format.reason.isNotEmpty())
-            entry->setProperty ("reason", format.reason);
-
-        formats.add (juce::var (entry));
-    }
-
-    if (command.json)
-        printJson (formats, out);
-
-    return CommandLine::succeeded;
+                                              : PerFormat<ItemVerifier::Report>();
+    return ActionReport::ofStatus (scope, folders, state, command.verifyStatus, reports);
 }
 
-int runVerify (const CommandLine& command, const CommandLineRunner::Machine& machine, std::ostream& out, ActionLog& log)
+ActionReport verificationOf (const CommandLine& command, const InstallScope& scope)
 {
-    const auto scope = scopeOf (command, machine);
     const auto folders = scope.folders (false);
-    const auto wanted = formatsOf (command);
+    const auto wanted = formatsOf (command, scope);
     const InstalledState state (carriedProductName, folders);
     const auto reports = verifyFolders (scope, folders, wanted);
-    juce::Array<juce::var> formats;
-    auto named = 0, intact = 0;
-
-    for (int index = 0; index < 3; ++index)
-    {
-        if (! wanted[(size_t) index])
-            continue;
-
-        ++named;
-        auto report = reports[(size_t) index];
-        report.reason = scope.reasonFor (index, report.reason);
-        const auto target = state.installTarget (index);
-        intact += report.verdict == ItemVerifier::Verdict::intact ? 1 : 0;
-
-        const auto details = report.verdict == ItemVerifier::Verdict::unreadable ? report.reason
-                           : report.differences.isEmpty()
-                               ? pathOf (target)
-                               : pathOf (target) + " (" + report.differences.joinIntoString ("; ") + ")";
-        log.add ("verify", index, target, verdictOf (report) + ": " + details);
-
-        if (! command.json)
-        {
-            out << formatNames[index] << ' ' << verdictOf (report) << ": " << details << '\n';
-            continue;
-        }
-
-        auto* entry = jsonEntry (index, target, scope);
-        entry->setProperty ("verdict", verdictOf (report));
-        entry->setProperty ("intact", intactOf (report));
-        entry->setProperty ("differences", report.differences);
-
-        if (report.reason.isNotEmpty())
-            entry->setProperty ("reason", report.reason);
-
-        formats.add (juce::var (entry));
-    }
-
-    if (command.json)
-        printJson (formats, out);
-    else
-        out << "verified: " << intact << " of " << named << " formats intact\n";
-
-    return intact == named ? CommandLine::succeeded : CommandLine::someFormatFailed;
+    return ActionReport::ofVerify (scope, folders, state, wanted, reports);
 }
 
-juce::String wordFor (InstallPass::Outcome outcome)
+int printStatus (const CommandLine& command, const InstallScope& scope, std::ostream& out, std::ostream& err)
 {
-    switch (outcome)
-    {
-        case InstallPass::Outcome::succeeded: return "ok";
-        case InstallPass::Outcome::unchanged: return "unchanged";
-        case InstallPass::Outcome::repaired: return "repaired";
-        case InstallPass::Outcome::failed: return "failed";
-        case InstallPass::Outcome::skipped: break;
-    }
-
-    return "skipped";
+    return finish (command, statusOf (command, scope), out, err, CommandLine::succeeded);
 }
 
-int runPass (const CommandLine& command, const CommandLineRunner::Machine& machine, std::ostream& out,
-             std::ostream& err, ActionLog& log)
+int runVerify (const CommandLine& command, const InstallScope& scope, std::ostream& out, std::ostream& err)
+{
+    const auto report = verificationOf (command, scope);
+    return finish (command, report, out, err,
+                   report.failures() == 0 ? CommandLine::succeeded : CommandLine::someFormatFailed);
+}
+
+// What the refusal says a user may do instead: the formats the per-user scope offers.
+juce::String withoutRights (const CommandLine& command, const CommandLineRunner::Context& context)
+{
+    juce::StringArray offered;
+
+    for (auto format : allFormats)
+        if (context.user.offers (format))
+            offered.add (formatNames[indexOf (format)]);
+
+    const juce::String verb (command.action == CommandLine::Action::install ? "install" : "uninstall");
+    return "--" + verb + " needs administrator (root) rights; run it as root, or add --user to " + verb + " "
+         + offered.joinIntoString (" and ") + " in your own folders, without any rights.";
+}
+
+int runPass (const CommandLine& command, const CommandLineRunner::Context& context, std::ostream& out,
+             std::ostream& err)
 {
     const auto installing = command.action == CommandLine::Action::install;
+    const auto& scope = scopeOf (command, context);
 
-    if (! machine.privileged && ! command.user)
-    {
-        err << "td_installer: --" << (installing ? "install" : "uninstall")
-            << " needs administrator (root) rights; run it as root." << std::endl;
-        return CommandLine::notPrivileged;
-    }
+    if (! context.privileged && scope.needsRights())
+        return refuse (command, "not-privileged", withoutRights (command, context), CommandLine::notPrivileged, out, err);
 
-    const auto scope = scopeOf (command, machine);
-    const auto& makerFolder = scope.makerFolder;
     const auto folders = scope.folders (true);
-    const auto wanted = formatsOf (command);
-    const InstallPass pass (makerFolder, carriedProductName, folders, CarriedArchives::all());
+    const auto wanted = formatsOf (command, scope);
+    const InstallPass pass (scope.settingsFolder(), carriedProductName, folders, CarriedArchives::all());
     const InstalledState state (carriedProductName, folders);
     const auto mode = installing ? InstallPass::Mode::install : InstallPass::Mode::uninstall;
-    const juce::String verb (installing ? "install" : "uninstall");
     const auto result = pass.run (wanted, mode, command.force);
+    const auto report = ActionReport::ofPass (scope, folders, state, mode, wanted, result);
 
     // JSON alone goes to standard output, so that it can be read as it is.
-    auto& notes = command.json ? err : out;
-
-    for (int index = 0; index < 3; ++index)
-        for (const auto& leftover : result.left[(size_t) index])
-        {
-            notes << formatNames[index] << " clean-up left " << pathOf (leftover.path) << ": " << shown (leftover.why)
-                  << '\n';
-            log.add ("cleanup", index, leftover.path, "left: " + leftover.why);
-        }
+    (command.json ? err : out) << report.leftoversAsText();
 
     if (result.busy)
     {
-        const auto reason = "another install or uninstall is running (it holds "
-                          + pathOf (makerFolder.getChildFile (PassLock::fileName)) + "); nothing was done";
-
-        for (int index = 0; index < 3; ++index)
-            if (wanted[(size_t) index])
-                log.add (verb, index, state.installTarget (index), "failed: " + reason);
-
-        err << "td_installer: " << reason << '.' << std::endl;
-        return CommandLine::busy;
+        appendToLog (command, report, err);
+        return refuse (command, "busy", ActionReport::busyReason (scope) + ".", CommandLine::busy, out, err);
     }
 
-    juce::Array<juce::var> formats;
-    auto processed = 0, failed = 0;
-
-    for (int index = 0; index < 3; ++index)
-    {
-        const auto outcome = result.outcomes[(size_t) index];
-
-        if (outcome == InstallPass::Outcome::skipped)
-            continue;
-
-        ++processed;
-        const auto target = state.installTarget (index);
-        const auto reason = scope.reasonFor (index, result.reasons[(size_t) index]);
-        const auto word = wordFor (outcome);
-        failed += outcome == InstallPass::Outcome::failed ? 1 : 0;
-        log.add (verb, index, target, outcome == InstallPass::Outcome::failed ? "failed: " + reason : word);
-
-        if (command.json)
-        {
-            auto* entry = jsonEntry (index, target, scope);
-            entry->setProperty ("outcome", word);
-            entry->setProperty ("changed", outcome == InstallPass::Outcome::succeeded
-                                               || outcome == InstallPass::Outcome::repaired);
-
-            if (reason.isNotEmpty())
-                entry->setProperty ("reason", reason);
-
-            formats.add (juce::var (entry));
-        }
-        else
-        {
-            out << formatNames[index] << ' ' << verb << ' ' << word << ": "
-                << (outcome == InstallPass::Outcome::failed ? reason : pathOf (target)) << '\n';
-        }
-    }
-
-    if (command.json)
-        printJson (formats, out);
-    else if (failed == 0)
-        out << "done: " << processed << " of " << processed << " formats " << verb << "ed\n";
-    else
-        out << "failed: " << failed << " of " << processed << " formats could not be " << verb << "ed\n";
-
-    return failed == 0 ? CommandLine::succeeded : CommandLine::someFormatFailed;
+    return finish (command, report, out, err,
+                   report.failures() == 0 ? CommandLine::succeeded : CommandLine::someFormatFailed);
 }
 }  // namespace
 
-#if ! JUCE_WINDOWS
-namespace
+CommandLineRunner::Context CommandLineRunner::thisProcess()
 {
-// The home of whoever runs the program. For root, the account's own home whatever the
-// environment says: a program running as root never writes another user's folders.
-// An absolute folder named by the environment of a user (never root's), when it is
-// well-formed text.
-std::optional<juce::File> environmentFolder (const char* name)
-{
-    const auto value = ::geteuid() != 0 ? TextDecoding::text (::getenv (name)) : std::nullopt;
-
-    if (value.has_value() && value->startsWithChar ('/'))
-        return juce::File (*value);
-
-    return std::nullopt;
-}
-
-juce::File userHome()
-{
-    if (const auto home = environmentFolder ("HOME"))
-        return *home;
-
-    passwd entry {};
-    passwd* found = nullptr;
-    char buffer[4096];
-    const auto home = ::getpwuid_r (::geteuid(), &entry, buffer, sizeof (buffer), &found) == 0 && found != nullptr
-                        ? TextDecoding::text (found->pw_dir)
-                        : std::nullopt;
-
-    return home.has_value() && home->startsWithChar ('/') ? juce::File (*home) : juce::File();
-}
-
-// $XDG_CONFIG_HOME, or ~/.config.
-juce::File userConfigFolder()
-{
-    if (const auto config = environmentFolder ("XDG_CONFIG_HOME"))
-        return *config;
-
-    const auto home = userHome();
-    return home == juce::File() ? juce::File() : home.getChildFile (".config");
-}
-}  // namespace
-#endif
-
-CommandLineRunner::Machine CommandLineRunner::thisMachine()
-{
-    Machine machine;
-    machine.applicationData = juce::File::getSpecialLocation (juce::File::commonApplicationDataDirectory);
-    machine.pluginBase = PluginFormats::platformBase();
-#if JUCE_WINDOWS
-    machine.userData = juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory);
-    machine.userBase = juce::File::getSpecialLocation (juce::File::windowsLocalAppData);
-#else
-    machine.userData = userConfigFolder();
-    machine.userBase = userHome();
-#endif
 #if JUCE_WINDOWS
     // The manifest has the system ask for administrator rights before the process starts.
-    machine.privileged = true;
+    const auto privileged = true;
 #else
-    machine.privileged = ::geteuid() == 0;
+    const auto privileged = ::geteuid() == 0;
 #endif
-    return machine;
+    return { InstallScope::thisMachine(), InstallScope::thisUser(), privileged };
 }
 
-int CommandLineRunner::run (const CommandLine& command, const Machine& machine, std::ostream& out, std::ostream& err)
+int CommandLineRunner::run (const CommandLine& command, const Context& context, std::ostream& out, std::ostream& err)
 {
     using Action = CommandLine::Action;
 
     switch (command.action)
     {
         case Action::usageError:
-            err << "td_installer: " << shown (command.error) << "\nSee td_installer --help." << std::endl;
+            err << "td_installer: " << ActionReport::shown (command.error) << "\nSee td_installer --help." << std::endl;
+
+            if (command.json)
+                out << ActionReport::errorAsJson ("usage", command.error);
+
             return CommandLine::usageError;
 
         case Action::help: out << CommandLine::usage(); return CommandLine::succeeded;
@@ -459,10 +197,10 @@ int CommandLineRunner::run (const CommandLine& command, const Machine& machine, 
         case Action::uninstall: break;
     }
 
-    ActionLog log (command.logFile, err);
-    const auto code = command.action == Action::status ? printStatus (command, machine, out, log)
-                    : command.action == Action::verify ? runVerify (command, machine, out, log)
-                                                       : runPass (command, machine, out, err, log);
+    const auto& scope = scopeOf (command, context);
+    const auto code = command.action == Action::status ? printStatus (command, scope, out, err)
+                    : command.action == Action::verify ? runVerify (command, scope, out, err)
+                                                       : runPass (command, context, out, err);
     out.flush();
     return code;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CommandLine.h"
+#include "install/InstallScope.h"
 
 #include <iosfwd>
 
@@ -9,19 +10,18 @@
 class CommandLineRunner final
 {
 public:
-    struct Machine
+    // The scopes a command may name (--user picks the second) and this process's rights.
+    struct Context
     {
-        juce::File applicationData;  // holds the maker's folder and its settings file
-        juce::File pluginBase;       // the default plug-in folders lie below it
+        InstallScope machine;
+        InstallScope user;
         bool privileged = false;
-        juce::File userData;  // the user's configuration folder: holds the user's own maker folder
-        juce::File userBase;  // the user's per-user plug-in folders lie below it
     };
 
-    // This machine's real folders and this process's rights.
-    static Machine thisMachine();
+    // This machine's and this account's scopes, and this process's rights.
+    static Context thisProcess();
 
-    static int run (const CommandLine&, const Machine&, std::ostream& out, std::ostream& err);
+    static int run (const CommandLine&, const Context&, std::ostream& out, std::ostream& err);
 
 private:
     CommandLineRunner() = delete;

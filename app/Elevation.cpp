@@ -1,5 +1,6 @@
 #include "Elevation.h"
 
+#include "install/InstallScope.h"
 #include "install/TextDecoding.h"
 
 #include <iostream>
@@ -7,7 +8,6 @@
 #if JUCE_LINUX || JUCE_BSD
 # include <climits>
 # include <cstdlib>
-# include <pwd.h>
 # include <sys/stat.h>
 # include <sys/wait.h>
 # include <unistd.h>
@@ -57,15 +57,6 @@ juce::String environmentValue (const char* name)
     return TextDecoding::text (std::getenv (name)).value_or (juce::String());
 }
 
-juce::String userHome()
-{
-    if (auto home = environmentValue ("HOME"); home.isNotEmpty())
-        return home;
-
-    const auto* entry = getpwuid (getuid());
-    return entry != nullptr ? TextDecoding::text (entry->pw_dir).value_or (juce::String()) : juce::String();
-}
-
 juce::File findPkexec()
 {
     for (auto folder : { "/usr/bin", "/bin", "/usr/local/bin" })
@@ -89,7 +80,8 @@ int relaunchThroughPkexec (const juce::File& pkexec)
 
     const auto command =
         Elevation::relaunchCommand (pkexec.getFullPathName(), program.getFullPathName(), environmentValue ("DISPLAY"),
-                                    environmentValue ("XAUTHORITY"), userHome());
+                                    environmentValue ("XAUTHORITY"),
+                                    InstallScope::accountHome().getFullPathName());
     juce::ChildProcess child;
 
     if (command.isEmpty() || ! child.start (command, 0))

@@ -4,7 +4,7 @@
 #include "app/CommandLineRunner.h"
 #include "app/Elevation.h"
 #include "InstallerIdentity.h"
-#include "install/PluginFormats.h"
+#include "install/InstallScope.h"
 #include "main_screen/MainComponent.h"
 #include "panels/panel_scope.h"
 #include "theme/Palette.h"
@@ -62,11 +62,8 @@ public:
 
         if (perUser)
         {
-            const auto machine = CommandLineRunner::thisMachine();
-            mainWindow = std::make_unique<MainWindow> (
-                getApplicationName(),
-                new MainComponent (machine.userData, PluginFormats::userFolders (machine.userBase), true,
-                                   machine.userBase));
+            mainWindow = std::make_unique<MainWindow> (getApplicationName(),
+                                                       new MainComponent (InstallScope::thisUser()));
             return;
         }
 
@@ -185,8 +182,9 @@ public:
         {
             setUsingNativeTitleBar (true);
             auto* page = new panel_scope();
-            const auto folders = PluginFormats::userFolders (CommandLineRunner::thisMachine().userBase);
-            page->userPluginFolders = folders[0].getFullPathName() + ", " + folders[1].getFullPathName();
+            const auto folders = InstallScope::thisUser().defaultFolders();
+            page->userPluginFolders =
+                folders[Format::VST3].getFullPathName() + ", " + folders[Format::CLAP].getFullPathName();
             page->onChoice = std::move (onChoice);
             page->setSize (480, 480);
             setContentOwned (page, true);
@@ -218,7 +216,7 @@ int runCommandLine (const CommandLine& command)
     WindowsPlatform::attachToParentConsole();
 #endif
 
-    return CommandLineRunner::run (command, CommandLineRunner::thisMachine(), std::cout, std::cerr);
+    return CommandLineRunner::run (command, CommandLineRunner::thisProcess(), std::cout, std::cerr);
 }
 }  // namespace
 

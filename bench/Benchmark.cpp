@@ -304,7 +304,7 @@ void measureLocation (const juce::String& label, const juce::File& base, juce::S
     };
 
     // Over an intact install: verifying it, and an install that finds nothing to do.
-    const auto pass = [&] { return InstallPass (screen->settingsFolder, screen->productName, screen->formatFolders,
+    const auto pass = [&] { return InstallPass (screen->settingsFolder, screen->productName, { screen->formatFolders },
                                                    CarriedArchives::all()); };
     const auto allIntact = [&]
     {
@@ -467,7 +467,7 @@ int main (int argc, char* argv[])
 
         // What a paint asks the disk: one existence test per format, one version read per
         // installed format. A thousand paints' worth, so the figure reads in microseconds.
-        const InstalledState state (screen->productName, screen->formatFolders);
+        const InstalledState state (screen->productName, { screen->formatFolders });
         const auto questions = measure ([] {},
                                         [&]
                                         {

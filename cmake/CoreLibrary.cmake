@@ -6,6 +6,8 @@ add_library(PluginManagerCore STATIC
     app/CommandLineRunner.h
     app/Elevation.cpp
     app/Elevation.h
+    install/ActionReport.cpp
+    install/ActionReport.h
     install/ArchiveInstaller.cpp
     install/ArchiveInstaller.h
     install/ContentDigest.cpp
@@ -27,6 +29,11 @@ add_library(PluginManagerCore STATIC
     install/ItemVerifier.h
     install/InstallPass.cpp
     install/InstallPass.h
+    install/PluginFolders.cpp
+    install/PluginFolders.h
+    install/InstallScope.cpp
+    install/InstallScope.h
+    install/Format.h
     install/InstalledState.cpp
     install/InstalledState.h
     install/PassLock.cpp

@@ -62,16 +62,32 @@ bool InstallPass::Result::allSucceeded() const
 }
 
 InstallPass::InstallPass (const juce::File& maker, const juce::String& name,
-                          const std::array<juce::File, 3>& formatFolders, const Archives& carried)
+                          const PerFormat<juce::File>& formatFolders, const Archives& carried)
     : lockWait (PassLock::defaultWait()), makerFolder (maker), productName (name), folders (formatFolders),
       archives (carried)
 {
 }
 
-InstallPass::Result InstallPass::run (const std::array<bool, 3>& selected, Mode mode, bool force) const
+InstallPass::Result InstallPass::run (const PerFormat<bool>& selected, Mode mode, bool force) const
 {
     Result result;
     const PassLock lock (makerFolder, lockWait);
+
+    // A lock that cannot even be made is no other pass at work: every named format fails
+    // with the reason, and a retry would find the same.
+    if (lock.problem().isNotEmpty())
+    {
+        for (auto format : allFormats)
+        {
+            if (selected[format])
+            {
+                result.outcomes[format] = Outcome::failed;
+                result.reasons[format] = "cannot take the lock every install and uninstall shares: " + lock.problem();
+            }
+        }
+
+        return result;
+    }
 
     if (! lock.isHeld())
     {
@@ -85,7 +101,7 @@ InstallPass::Result InstallPass::run (const std::array<bool, 3>& selected, Mode 
     // The formats touch nothing of each other's, and inflating an archive is most of a
     // pass's time, so they run side by side on every core while the caller waits.
     // Where no thread can be had, a format runs when its outcome is asked for.
-    std::array<std::future<FormatOutcome>, 3> outcomes;
+    PerFormat<std::future<FormatOutcome>> outcomes;
 
     for (int index = 0; index < 3; ++index)
     {
@@ -108,11 +124,11 @@ InstallPass::Result InstallPass::run (const std::array<bool, 3>& selected, Mode 
     return result;
 }
 
-std::array<ItemVerifier::Report, 3> InstallPass::verify (const std::array<bool, 3>& selected) const
+PerFormat<ItemVerifier::Report> InstallPass::verify (const PerFormat<bool>& selected) const
 {
     const InstalledState state (productName, folders);
-    std::array<std::future<ItemVerifier::Report>, 3> reports;
-    std::array<ItemVerifier::Report, 3> result;
+    PerFormat<std::future<ItemVerifier::Report>> reports;
+    PerFormat<ItemVerifier::Report> result;
 
     // Reading and checking every byte is the work, as inflating is for an install.
     for (int index = 0; index < 3; ++index)
@@ -148,9 +164,9 @@ InstallPass::Cleanup InstallPass::removeLeftovers() const
     return cleanup;
 }
 
-std::array<std::vector<Leftover>, 3> InstallPass::removeLeftovers (const InstalledState& state) const
+PerFormat<std::vector<Leftover>> InstallPass::removeLeftovers (const InstalledState& state) const
 {
-    std::array<std::vector<Leftover>, 3> left;
+    PerFormat<std::vector<Leftover>> left;
     const auto started = juce::Time::getMillisecondCounterHiRes();
 
     for (int index = 0; index < 3; ++index)

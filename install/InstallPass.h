@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Format.h"
 #include "ArchiveInstaller.h"
 #include "ItemVerifier.h"
 #include "Leftover.h"
@@ -33,10 +34,10 @@ public:
 
     struct Result
     {
-        std::array<Outcome, 3> outcomes { Outcome::skipped, Outcome::skipped, Outcome::skipped };
-        std::array<juce::String, 3> reasons;  // why each failed format failed, in plain words
+        PerFormat<Outcome> outcomes { Outcome::skipped, Outcome::skipped, Outcome::skipped };
+        PerFormat<juce::String> reasons;  // why each failed format failed, in plain words
         bool busy = false;                    // another pass held the lock beyond the wait: nothing was done
-        std::array<std::vector<Leftover>, 3> left;  // what the pass's clean-up had to leave, by format
+        PerFormat<std::vector<Leftover>> left;  // what the pass's clean-up had to leave, by format
 
         bool processedAny() const;
         bool allSucceeded() const;
@@ -51,28 +52,28 @@ public:
         ArchiveInstaller::ArchiveMemory memory = ArchiveInstaller::ArchiveMemory::ordinary;
     };
 
-    using Archives = std::array<Archive, 3>;
+    using Archives = PerFormat<Archive>;
 
     // makerFolder holds the lock shared with every other pass; archives are what the pass
     // installs and verifies against, by format (the program passes the ones it carries).
     InstallPass (const juce::File& makerFolder, const juce::String& productName,
-                 const std::array<juce::File, 3>& formatFolders, const Archives& archives);
+                 const PerFormat<juce::File>& formatFolders, const Archives& archives);
 
     // With force false, an install leaves an intact item as it is (see ItemVerifier) and
     // reports a modified one it replaced as repaired; with force, it always reinstalls.
     // Under its lock it first finishes what interrupted passes left, once for every
     // format within cleanupTime.
-    Result run (const std::array<bool, 3>& selected, Mode, bool force = true) const;
+    Result run (const PerFormat<bool>& selected, Mode, bool force = true) const;
 
     // What each selected format's item is, compared with the carried archive. Reads only,
     // and takes no lock.
-    std::array<ItemVerifier::Report, 3> verify (const std::array<bool, 3>& selected) const;
+    PerFormat<ItemVerifier::Report> verify (const PerFormat<bool>& selected) const;
 
     // Finishes what interrupted passes left behind, within cleanupTime for all formats.
     struct Cleanup
     {
         bool busy = false;                          // another pass held the lock: nothing was done
-        std::array<std::vector<Leftover>, 3> left;  // what had to stay, by format
+        PerFormat<std::vector<Leftover>> left;  // what had to stay, by format
     };
 
     Cleanup removeLeftovers() const;
@@ -82,11 +83,11 @@ public:
     juce::RelativeTime lockWait;
 
 private:
-    std::array<std::vector<Leftover>, 3> removeLeftovers (const InstalledState&) const;
+    PerFormat<std::vector<Leftover>> removeLeftovers (const InstalledState&) const;
 
     const juce::File makerFolder;
     const juce::String productName;
-    const std::array<juce::File, 3> folders;
+    const PerFormat<juce::File> folders;
     const Archives archives;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (InstallPass)

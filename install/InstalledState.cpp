@@ -10,7 +10,7 @@
 
 std::atomic<int> InstalledState::queries { 0 };
 
-InstalledState::InstalledState (const juce::String& name, const std::array<juce::File, 3>& formatFolders)
+InstalledState::InstalledState (const juce::String& name, const PerFormat<juce::File>& formatFolders)
     : productName (name), folders (formatFolders)
 {
 }
@@ -81,7 +81,7 @@ juce::String InstalledState::versionIn (const FolderHandle& folder, int formatIn
 
     // An AAX bundle carries its version in the module inside it.
     const auto item = installedFileName (formatIndex);
-    const auto source = formatIndex == 2 ? item + "/Contents/x64/" + productName + ".aaxplugin" : item;
+    const auto source = (Format) formatIndex == Format::AAX ? item + "/Contents/x64/" + productName + ".aaxplugin" : item;
 
     // On Windows too: the portable reader reads what the system's version functions read on
     // sound modules, and those trust the sizes and offsets a damaged module claims (under

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Format.h"
 #include <juce_core/juce_core.h>
 
 #include <array>
@@ -22,7 +23,7 @@ struct FormatState
 class InstalledState final
 {
 public:
-    InstalledState (const juce::String& productName, const std::array<juce::File, 3>& formatFolders);
+    InstalledState (const juce::String& productName, const PerFormat<juce::File>& formatFolders);
 
     juce::String installedFileName (int formatIndex) const;
     juce::File installTarget (int formatIndex) const;
@@ -46,7 +47,7 @@ private:
     juce::String versionIn (const FolderHandle& folder, int formatIndex) const;
 
     const juce::String productName;
-    const std::array<juce::File, 3> folders;
+    const PerFormat<juce::File> folders;
 
     static std::atomic<int> queries;
 

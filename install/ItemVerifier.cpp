@@ -94,17 +94,14 @@ std::map<juce::String, Entry> entriesOf (const void* archive, size_t size, ItemV
 class Comparison final
 {
 public:
-    Comparison (const std::map<juce::String, Entry>& expected, juce::StringArray& found)
-        : tree (expected), differences (found)
+    Comparison (const std::map<juce::String, Entry>& expected, ItemVerifier::Report& found)
+        : tree (expected), report (found)
     {
     }
 
     // The item named name in folder, which lies at path.
     void compare (const FolderHandle& folder, const juce::String& name, const juce::String& path)
     {
-        if (full())
-            return;
-
         const auto& expected = tree.at (path);
 
         switch (folder.kindOf (name))
@@ -196,14 +193,14 @@ private:
 
     void differ (const juce::String& path, const juce::String& what)
     {
-        if (! full())
-            differences.add (path + ": " + what);
+        if (report.differences.size() < ItemVerifier::mostDifferences)
+            report.differences.add (path + ": " + what);
+        else
+            ++report.furtherDifferences;
     }
 
-    bool full() const { return differences.size() >= ItemVerifier::mostDifferences; }
-
     const std::map<juce::String, Entry>& tree;
-    juce::StringArray& differences;
+    ItemVerifier::Report& report;
 };
 }  // namespace
 
@@ -247,7 +244,7 @@ ItemVerifier::Report ItemVerifier::verify (const void* archive, size_t size, Dig
         return report;
     }
 
-    Comparison (expected, report.differences).compare (pluginFolder, itemName, itemName);
+    Comparison (expected, report).compare (pluginFolder, itemName, itemName);
     report.verdict = report.differences.isEmpty() ? Verdict::intact : Verdict::modified;
     return report;
 }

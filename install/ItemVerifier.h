@@ -24,10 +24,11 @@ public:
     {
         Verdict verdict = Verdict::notInstalled;
         juce::StringArray differences;  // the first few, each a path inside the folder and what differs
+        int furtherDifferences = 0;     // how many more there are
         juce::String reason;
     };
 
-    // How many differences a report names at most; the comparison stops there.
+    // How many differences a report names at most; it counts the rest.
     static constexpr int mostDifferences = 5;
 
     // The SHA-256 digest of each file the archive holds, one "digest  entry name" line

@@ -24,6 +24,16 @@ juce::Result LogFile::append (const juce::String& path, const juce::String& line
     return stream.getStatus();
 }
 
+juce::Result LogFile::appendKeepingRecent (const juce::File& file, const juce::String& lines, juce::int64 limit)
+{
+    file.getParentDirectory().createDirectory();
+
+    if (file.getSize() > limit)
+        file.moveFileTo (file.withFileExtension (file.getFileExtension().substring (1) + ".1"));
+
+    return append (file.getFullPathName(), lines);
+}
+
 #else
 
 namespace
@@ -105,6 +115,25 @@ juce::Result LogFile::append (const juce::String& path, const juce::String& line
         problem = FailureReason::ofError (errno, path);
 
     return problem.isEmpty() ? juce::Result::ok() : juce::Result::fail (problem);
+}
+
+juce::Result LogFile::appendKeepingRecent (const juce::File& file, const juce::String& lines, juce::int64 limit)
+{
+    juce::String why;
+    const auto folder = FolderHandle::open (file.getParentDirectory(), true, &why);
+
+    if (! folder.isOpen())
+        return juce::Result::fail (why);
+
+    const auto name = file.getFileName();
+    struct stat info
+    {};
+
+    if (::fstatat (folder.native(), name.toRawUTF8(), &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG (info.st_mode)
+        && info.st_uid == ::geteuid() && info.st_size > limit)
+        ::renameat (folder.native(), name.toRawUTF8(), folder.native(), (name + ".1").toRawUTF8());
+
+    return append (file.getFullPathName(), lines);
 }
 
 #endif

@@ -13,6 +13,11 @@ public:
     // path: absolute, or relative to the working folder.
     static juce::Result append (const juce::String& path, const juce::String& lines);
 
+    // The program's own log of its passes: its folder is made where missing, and once the
+    // file has grown past limit it becomes name.1 (replacing the one before) and a new one
+    // is begun, so that two files at most are ever kept.
+    static juce::Result appendKeepingRecent (const juce::File& file, const juce::String& lines, juce::int64 limit);
+
 private:
     LogFile() = delete;
 };

@@ -15,10 +15,15 @@ public:
 
     bool isHeld() const { return held; }
 
+    // Why the lock could not even be tried (its folder or file cannot be made or opened),
+    // as opposed to another pass holding it; empty when it could.
+    const juce::String& problem() const { return whyNot; }
+
     static const juce::String fileName;
     static juce::RelativeTime defaultWait() { return juce::RelativeTime::seconds (3.0); }
 
 private:
+    juce::String whyNot;  // made before the lock is tried, which fills it
 #if JUCE_WINDOWS
     std::unique_ptr<juce::InterProcessLock> lock;
 #else

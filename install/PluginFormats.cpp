@@ -20,7 +20,7 @@ juce::File PluginFormats::platformBase()
     return juce::File (baseFolder);
 }
 
-std::array<juce::File, 3> PluginFormats::userFolders (const juce::File& userBase)
+PerFormat<juce::File> PluginFormats::userFolders (const juce::File& userBase)
 {
     // Steinberg's and CLAP's own lists of where hosts look for a user's plug-ins.
 #if JUCE_WINDOWS
@@ -30,7 +30,7 @@ std::array<juce::File, 3> PluginFormats::userFolders (const juce::File& userBase
 #endif
 }
 
-std::array<juce::File, 3> PluginFormats::defaultFolders (const juce::File& base)
+PerFormat<juce::File> PluginFormats::defaultFolders (const juce::File& base)
 {
     return { base.getChildFile (formatFolderNames[0]), base.getChildFile (formatFolderNames[1]),
              base.getChildFile (formatFolderNames[2]) };

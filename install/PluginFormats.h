@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Format.h"
 #include <juce_core/juce_core.h>
 
 #include <array>
@@ -19,16 +20,11 @@ public:
     static juce::File platformBase();
 
     // The default plug-in folder of each format below a base folder, by format index.
-    static std::array<juce::File, 3> defaultFolders (const juce::File& base);
-
-    static std::array<juce::File, 3> platformFolders() { return defaultFolders (platformBase()); }
+    static PerFormat<juce::File> defaultFolders (const juce::File& base);
 
     // The per-user plug-in folders hosts look in, below the user's home (on Windows, the
     // user's local application data): AAX has none, and its entry is empty.
-    static std::array<juce::File, 3> userFolders (const juce::File& userBase);
-
-    static constexpr const char* noUserFolderReason =
-        "AAX has no per-user folder; install it for everyone, with administrator (root) rights";
+    static PerFormat<juce::File> userFolders (const juce::File& userBase);
 
 private:
     PluginFormats() = delete;

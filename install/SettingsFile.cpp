@@ -49,27 +49,36 @@ juce::String collapseSeparators (const juce::String& path)
     return result;
 }
 // The folder a settings path names; "~" is the given home, whatever the environment says.
-juce::File folderNamed (const juce::String& path, const juce::File& home)
+// A path that names no folder from the root leaves the format without one: it would
+// otherwise follow whatever folder the program was started in.
+juce::File folderNamed (const juce::String& path, const juce::File& home, juce::String& whyNone)
 {
     if (path.isEmpty())
         return {};
 
-    if (! path.startsWithChar ('~'))
-        return juce::File (collapseSeparators (path));
+    auto full = path;
 
-    const auto rest = path.substring (1);
+    if (path.startsWithChar ('~'))
+    {
+        const auto rest = path.substring (1);
 
-    if (home == juce::File() || ! (rest.isEmpty() || rest.startsWithChar ('/') || rest.startsWithChar ('\\')))
+        if (home != juce::File() && (rest.isEmpty() || rest.startsWithChar ('/') || rest.startsWithChar ('\\')))
+            full = home.getFullPathName() + "/" + rest.trimCharactersAtStart ("/\\");
+    }
+
+    if (full.startsWithChar ('~') || ! juce::File::isAbsolutePath (full))
+    {
+        whyNone = "not an absolute path: " + path;
         return {};
+    }
 
-    return juce::File (collapseSeparators (home.getFullPathName() + "/" + rest.trimCharactersAtStart ("/\\")));
+    return juce::File (collapseSeparators (full));
 }
 }  // namespace
 
 const juce::String SettingsFile::fileName { "PluginManagerSettings.txt" };
 
-std::optional<std::array<juce::File, 3>> SettingsFile::readFolders (const juce::MemoryBlock& content,
-                                                                    const juce::File& home)
+std::optional<PluginFolders> SettingsFile::readFolders (const juce::MemoryBlock& content, const juce::File& home)
 {
     const auto text = TextDecoding::decodeFile (content);
 
@@ -81,20 +90,20 @@ std::optional<std::array<juce::File, 3>> SettingsFile::readFolders (const juce::
     if (root == nullptr)
         return std::nullopt;
 
-    std::array<juce::File, 3> folders;
+    PluginFolders folders;
 
-    for (int index = 0; index < 3; ++index)
+    for (auto format : allFormats)
     {
         // A missing attribute leaves the format without a folder; it is never
         // resolved against the working directory or the file-system root.
-        const auto path = root->getStringAttribute (pathAttributes[index]);
-        folders[(size_t) index] = folderNamed (path, home);
+        const auto path = root->getStringAttribute (pathAttributes[indexOf (format)]);
+        folders[format] = folderNamed (path, home, folders.whyNone[format]);
     }
 
     return folders;
 }
 
-juce::XmlElement SettingsFile::makeDocument (const std::array<juce::File, 3>& folders)
+juce::XmlElement SettingsFile::makeDocument (const PerFormat<juce::File>& folders)
 {
     juce::XmlElement settings ("Plugin_Manager_Settings");
     settings.setAttribute ("Important_Note:", importantNote);
@@ -114,11 +123,20 @@ namespace
 // Larger than any settings file a person writes, and bounded all the same.
 constexpr size_t largestFile = 256 * 1024 * 1024;
 
-std::optional<std::array<juce::File, 3>> readFile (const juce::File& makerFolder, const juce::File& home)
+std::optional<PluginFolders> readFile (const juce::File& makerFolder, const juce::File& home)
 {
     // Only a regular file is read, never through a link, and never a FIFO that would wait.
     const auto content = RegularFileReader::readAll (makerFolder, SettingsFile::fileName, largestFile);
     return content.has_value() ? SettingsFile::readFolders (*content, home) : std::nullopt;
+}
+
+// A file that is there but is no settings file leaves the defaults in force, and says so.
+PluginFolders defaultsInstead (const juce::File& settingsFile, const PerFormat<juce::File>& defaults)
+{
+    PluginFolders folders { defaults };
+    folders.warnings.add ("the settings file " + settingsFile.getFullPathName()
+                          + " cannot be read as settings; the default folders are in force");
+    return folders;
 }
 }  // namespace
 
@@ -138,17 +156,24 @@ juce::File SettingsFile::machineHome()
 #endif
 }
 
-std::array<juce::File, 3> SettingsFile::read (const juce::File& makerFolder, const std::array<juce::File, 3>& defaults,
-                                              const juce::File& home)
+PluginFolders SettingsFile::read (const juce::File& makerFolder, const PerFormat<juce::File>& defaults,
+                                  const juce::File& home)
 {
-    return readFile (makerFolder, home).value_or (defaults);
+    const auto settingsFile = makerFolder.getChildFile (fileName);
+
+    if (! RegularFileReader::anythingAt (settingsFile))
+        return { defaults };
+
+    if (auto folders = readFile (makerFolder, home))
+        return *folders;
+
+    return defaultsInstead (settingsFile, defaults);
 }
 
 // Every installer of the maker shares one settings file naming the plug-in folders:
 // read it when it is there, otherwise write it with the folders in force now.
-std::array<juce::File, 3> SettingsFile::loadOrCreate (const juce::File& makerFolder,
-                                                      const std::array<juce::File, 3>& defaults,
-                                                      const juce::File& home, [[maybe_unused]] bool machineWide)
+PluginFolders SettingsFile::loadOrCreate (const juce::File& makerFolder, const PerFormat<juce::File>& defaults,
+                                          const juce::File& home, [[maybe_unused]] bool machineWide)
 {
     const auto settingsFile = makerFolder.getChildFile (fileName);
 
@@ -156,7 +181,7 @@ std::array<juce::File, 3> SettingsFile::loadOrCreate (const juce::File& makerFol
     // Made, or taken over, so that only administrators and SYSTEM may write it; one that
     // cannot be (a link in its place) is not used, and the defaults stay in force.
     if (machineWide && ! WindowsPlatform::createMakerFolder (makerFolder.getFullPathName().toStdString()))
-        return defaults;
+        return { defaults };
 #endif
 
     if (RegularFileReader::anythingAt (settingsFile))
@@ -164,7 +189,7 @@ std::array<juce::File, 3> SettingsFile::loadOrCreate (const juce::File& makerFol
         const auto folders = readFile (makerFolder, home);
 
         if (! folders.has_value())
-            return defaults;
+            return defaultsInstead (settingsFile, defaults);
 
         // A plug-in folder may lie below folders a user owns: it is made without
         // following a link on the way, so a swapped-in link cannot aim root elsewhere.
@@ -180,5 +205,5 @@ std::array<juce::File, 3> SettingsFile::loadOrCreate (const juce::File& makerFol
     // configuration folder, written as that user, so a path is safe here.
     makerFolder.createDirectory();
     makeDocument (defaults).writeTo (settingsFile, juce::XmlElement::TextFormat());
-    return defaults;
+    return { defaults };
 }

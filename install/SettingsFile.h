@@ -1,5 +1,6 @@
 #pragma once
 
+#include "PluginFolders.h"
 #include <juce_core/juce_core.h>
 
 #include <array>
@@ -16,7 +17,8 @@ public:
     // missing attribute gives an empty File. Nothing when it is not a readable document.
     // A path that starts with "~" lies in home ("~" alone or "~/..."), never in a folder
     // the environment names; "~name", or any "~" where home is empty, gives no folder.
-    static std::optional<std::array<juce::File, 3>> readFolders (const juce::MemoryBlock& content,
+    // A path that is not absolute gives no folder either, with its reason.
+    static std::optional<PluginFolders> readFolders (const juce::MemoryBlock& content,
                                                                  const juce::File& home = {});
 
     // What "~" means in the machine-wide settings: the home of root's own account, as the
@@ -24,7 +26,7 @@ public:
     static juce::File machineHome();
 
     // The document a first start writes, naming the folders in force.
-    static juce::XmlElement makeDocument (const std::array<juce::File, 3>& folders);
+    static juce::XmlElement makeDocument (const PerFormat<juce::File>& folders);
 
     // The maker's folder, which holds the file, inside the machine-wide application data.
     static juce::File makerFolder (const juce::File& applicationData);
@@ -33,12 +35,14 @@ public:
     // first start writes into a new file for every later installer.
     // A user's own settings file (machineWide false) takes no part in the machine's
     // protection of the shared one.
-    static std::array<juce::File, 3> loadOrCreate (const juce::File& makerFolder,
-                                                   const std::array<juce::File, 3>& defaults,
+    // A file that is there but cannot be read as settings leaves the defaults, untouched,
+    // with a warning that says so.
+    static PluginFolders loadOrCreate (const juce::File& makerFolder,
+                                                   const PerFormat<juce::File>& defaults,
                                                    const juce::File& home = {}, bool machineWide = true);
 
     // The same folders, reading only: a missing file leaves the defaults and writes nothing.
-    static std::array<juce::File, 3> read (const juce::File& makerFolder, const std::array<juce::File, 3>& defaults,
+    static PluginFolders read (const juce::File& makerFolder, const PerFormat<juce::File>& defaults,
                                            const juce::File& home = {});
 
     // Elements nested deeper than this are not a settings file but an attack on the

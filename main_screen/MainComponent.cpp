@@ -4,9 +4,10 @@
 
 #include "BinaryData.h"
 #include "InstallerIdentity.h"
+#include "install/ActionReport.h"
 #include "install/InstallPass.h"
+#include "install/LogFile.h"
 #include "resources/CarriedArchives.h"
-#include "install/SettingsFile.h"
 #include "panels/EulaText.h"
 #include "panels/panel_eula.h"
 #include "panels/panel_success.h"
@@ -20,19 +21,17 @@
 
 const juce::StringArray extraNames { "EULA", "MANUAL", "WEBSITE", "SUPPORT" };
 
-MainComponent::MainComponent() : MainComponent (platformApplicationDataFolder(), platformPluginFolderBase())
+MainComponent::MainComponent() : MainComponent (InstallScope::thisMachine())
 {
 }
 
 MainComponent::MainComponent (const juce::File& applicationData, const juce::File& pluginFolderBase)
-    : MainComponent (applicationData, PluginFormats::defaultFolders (pluginFolderBase), false,
-                     SettingsFile::machineHome())
+    : MainComponent (InstallScope::machine (applicationData, pluginFolderBase))
 {
 }
 
-MainComponent::MainComponent (const juce::File& applicationData, const std::array<juce::File, 3>& defaultFolders,
-                              bool forOneUser, const juce::File& home)
-    : applicationDataFolder (applicationData), perUser (forOneUser), accountHome (home)
+MainComponent::MainComponent (const InstallScope& installScope)
+    : scope (installScope), perUser (! installScope.isMachineWide())
 {
     juce::LookAndFeel::setDefaultLookAndFeel (&lookAndFeel);
 
@@ -50,7 +49,7 @@ MainComponent::MainComponent (const juce::File& applicationData, const std::arra
 
     platformSuffix = " for Windows";
 
-    formatFolders = defaultFolders;
+    formatFolders = scope.defaultFolders();
 
     productName = carriedProductName.replaceFirstOccurrenceOf ("_", " ");
     productVersion = carriedProductVersion;
@@ -94,54 +93,66 @@ MainComponent::~MainComponent()
 #endif
 }
 
-juce::File MainComponent::platformApplicationDataFolder()
-{
-    return juce::File::getSpecialLocation (juce::File::commonApplicationDataDirectory);
-}
-
-juce::File MainComponent::platformPluginFolderBase()
-{
-    return PluginFormats::platformBase();
-}
-
 //==============================================================================
 // The window's side of the installation subsystem, which knows nothing of the window.
 void MainComponent::loadOrCreateSettings()
 {
-    settingsFolder = SettingsFile::makerFolder (applicationDataFolder);
-    formatFolders = SettingsFile::loadOrCreate (settingsFolder, formatFolders, accountHome, ! perUser);
-
-    if (perUser)
-        formatFolders[2] = juce::File();
+    settingsFolder = scope.settingsFolder();
+    const auto found = scope.folders (true);
+    formatFolders = found;
+    noFolderReasons = found.whyNone;
+    settingsWarnings = found.warnings;
 }
 
 void MainComponent::removeInstallLeftovers() const
 {
-    InstallPass (settingsFolder, productName, formatFolders, CarriedArchives::all()).removeLeftovers();
+    InstallPass (settingsFolder, productName, { formatFolders }, CarriedArchives::all()).removeLeftovers();
 }
 
 void MainComponent::runInstallOrUninstall()
 {
-    const InstallPass pass (settingsFolder, productName, formatFolders, CarriedArchives::all());
-    const auto result = pass.run (selected, shiftDown ? InstallPass::Mode::uninstall : InstallPass::Mode::install);
+    const InstallPass pass (settingsFolder, productName, { formatFolders }, CarriedArchives::all());
+    const auto mode = shiftDown ? InstallPass::Mode::uninstall : InstallPass::Mode::install;
+    const auto wanted = selected;
+    const auto result = pass.run ({ wanted }, mode);
 
     for (size_t index = 0; index < selected.size(); ++index)
         if (result.outcomes[index] != InstallPass::Outcome::skipped)
             selected[index] = false;
 
+    const auto report = ActionReport::ofPass (scope, foldersInForce(), installedState(), mode, { wanted }, result);
+    appendToLog (report);
+
     juce::StringArray reasons;
 
     if (result.busy)
         reasons.add ("another install or uninstall is running");
+    else
+        for (const auto& entry : report.entries)
+            if (entry.failed)
+                reasons.add (formatNames[indexOf (entry.format)] + ": " + ActionReport::shown (entry.reason));
 
-    for (size_t index = 0; index < selected.size(); ++index)
-        if (result.outcomes[index] == InstallPass::Outcome::failed)
-            reasons.add (
-                formatNames[(int) index] + ": "
-                + (perUser && index == 2 ? juce::String (PluginFormats::noUserFolderReason) : result.reasons[index]));
+    // The notice fades; the reasons stay in the help line until it explains a button again.
+    failureLine = reasons.joinIntoString ("; ");
+    hintLabel->setText (failureLine, juce::dontSendNotification);
 
     repaint();
-    showResultPanel (result.processedAny() && result.allSucceeded(), reasons.joinIntoString ("; "));
+    showResultPanel (result.processedAny() && result.allSucceeded(), failureLine);
+}
+
+// Every pass leaves its lines where the scope keeps its log; a log that cannot be written
+// changes nothing of the pass.
+void MainComponent::appendToLog (const ActionReport& report) const
+{
+    const auto lines = report.asLogLines (juce::Time::getCurrentTime());
+
+    if (scope.logFile() != juce::File() && lines.isNotEmpty())
+        LogFile::appendKeepingRecent (scope.logFile(), lines, largestLog);
+}
+
+PluginFolders MainComponent::foldersInForce() const
+{
+    return { { formatFolders }, noFolderReasons, settingsWarnings };
 }
 
 void MainComponent::showResultPanel (bool success, const juce::String& reason)
@@ -159,7 +170,7 @@ void MainComponent::showResultPanel (bool success, const juce::String& reason)
 
 InstalledState MainComponent::installedState() const
 {
-    return { productName, formatFolders };
+    return { productName, { formatFolders } };
 }
 
 juce::String MainComponent::installedFileName (int formatIndex) const
@@ -292,10 +303,15 @@ void MainComponent::buttonStateChanged (juce::Button* button)
 
     if (explained == nullptr)
     {
-        hintLabel->setText ({}, juce::dontSendNotification);
+        hintLabel->setText (failureLine, juce::dontSendNotification);
         return;
     }
 
+    // The button that was clicked is still under the pointer: a failure's reasons stay.
+    if (failureLine.isNotEmpty() && explained == installButton.get() && button == installButton.get())
+        return;
+
+    failureLine.clear();
     const auto hint = hintFor (explained->getName());
 
     if (hint.isNotEmpty())
@@ -339,3 +355,4 @@ void MainComponent::modifierKeysChanged (const juce::ModifierKeys& modifiers)
 
     lastModifierFlags = masked;
 }
+

@@ -2,6 +2,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "install/ActionReport.h"
+#include "install/InstallScope.h"
 #include "install/InstalledState.h"
 #include "install/PluginFormats.h"
 #include "theme/CustomLookAndFeel.h"
@@ -25,17 +27,15 @@ extern const juce::StringArray extraNames;
 class MainComponent final : public juce::Component, public juce::Button::Listener
 {
 public:
+    // For everyone, in this machine's folders.
     MainComponent();
 
     // Where the machine-wide application data and the default plug-in folders live.
     // The real program uses the platform's locations; tests point both at scratch folders.
     MainComponent (const juce::File& applicationDataFolder, const juce::File& pluginFolderBase);
 
-    // For one user alone: the settings file in that user's configuration folder, the
-    // per-user plug-in folders as its defaults, and no AAX folder, which hosts have none of.
-    // home is the account's home, which a "~" in a settings path stands for.
-    MainComponent (const juce::File& userConfigurationFolder, const std::array<juce::File, 3>& userFolders,
-                   bool perUser, const juce::File& home);
+    // In the scope's folders: for everyone, or for one user alone.
+    explicit MainComponent (const InstallScope& scope);
 
     ~MainComponent() override;
 
@@ -45,9 +45,6 @@ public:
 
     void buttonClicked (juce::Button*) override;
     void buttonStateChanged (juce::Button*) override;
-
-    static juce::File platformApplicationDataFolder();
-    static juce::File platformPluginFolderBase();
 
     // The installed-state rule, over this screen's product and folders.
     juce::String installedFileName (int formatIndex) const;
@@ -118,9 +115,17 @@ private:
     void paintFormatRow (juce::Graphics&, int formatIndex, const FormatState&) const;
     juce::Font regularFont (float height) const;
 
-    const juce::File applicationDataFolder;
+    const InstallScope scope;
     const bool perUser;
-    const juce::File accountHome;
+    PerFormat<juce::String> noFolderReasons;  // why a format has no folder, where more is known
+    juce::StringArray settingsWarnings;
+    juce::String failureLine;  // the last pass's reasons, which the help line keeps until it explains a button
+
+    // The window's record of its passes stays small: past this it starts a new file.
+    static constexpr juce::int64 largestLog = 1024 * 1024;
+
+    PluginFolders foldersInForce() const;
+    void appendToLog (const ActionReport&) const;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainComponent)
 };

@@ -50,8 +50,9 @@ struct Run
 struct Commands
 {
     ScratchFolder scratch;
-    const CommandLineRunner::Machine machine { scratch.applicationData(), scratch.pluginBase(), true,
-                                               scratch / "config", scratch / "home" };
+    const juce::File userConfig = scratch / "config", userHome = scratch / "home";
+    const CommandLineRunner::Context context { InstallScope::machine (scratch.applicationData(), scratch.pluginBase()),
+                                               InstallScope::user (userConfig, userHome, userHome), true };
 
     ~Commands()
     {
@@ -62,7 +63,7 @@ struct Commands
     Run run (const juce::StringArray& arguments) const
     {
         std::ostringstream out, err;
-        const auto code = CommandLineRunner::run (CommandLine::parse (arguments), machine, out, err);
+        const auto code = CommandLineRunner::run (CommandLine::parse (arguments), context, out, err);
         return { code, out.str(), err.str() };
     }
 
@@ -153,7 +154,7 @@ TEST_CASE ("Names that are not text are handled as bytes and shown escaped", "[b
         const auto forged = juce::String ("x\nVST3 install ok: /forged");
         REQUIRE (ScratchFolder::write (commands.scratch / forged, "a file, not a folder"));
         REQUIRE (linkNamed (commands.scratch / "plugins-link", forged.toStdString()));
-        REQUIRE (commands.settingVst3 (commands.machine.applicationData,
+        REQUIRE (commands.settingVst3 (commands.scratch.applicationData(),
                                        (commands.scratch / "plugins-link/VST3").getFullPathName()));
         const auto log = commands.scratch / "install.log";
 
@@ -177,9 +178,9 @@ TEST_CASE ("Names that are not text are handled as bytes and shown escaped", "[b
         const juce::String earlierHome (earlier != nullptr ? earlier : "");
         ::setenv ("HOME", hostile.getFullPathName().toRawUTF8(), 1);
 
-        REQUIRE (commands.settingVst3 (commands.machine.userData, "~/plugins-here"));
+        REQUIRE (commands.settingVst3 (commands.userConfig, "~/plugins-here"));
         CHECK (commands.run ({ "--user", "--install", "vst3" }).code == CommandLine::succeeded);
-        CHECK (commands.machine.userBase.getChildFile ("plugins-here/Glass Tundra Lights.vst3").isDirectory());
+        CHECK (commands.userHome.getChildFile ("plugins-here/Glass Tundra Lights.vst3").isDirectory());
         CHECK (hostile.getNumberOfChildFiles (juce::File::findFilesAndDirectories) == 0);
 
         const auto home = commands.scratch / "account";

@@ -4,10 +4,12 @@
 #include "install/FailureReason.h"
 #include "install/PassLock.h"
 #include "install/PluginFormats.h"
+#include "install/SettingsFile.h"
 
 #include <catch2/catch_test_macros.hpp>
 
 #include <sstream>
+#include <tuple>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -19,6 +21,12 @@ CommandLine parse (const juce::String& line)
 }
 
 using Formats = std::array<bool, 3>;
+
+// A user scope with no folders, for commands that never name --user.
+InstallScope noUserScope()
+{
+    return InstallScope::user ({}, {}, {});
+}
 }  // namespace
 
 TEST_CASE ("The command line is read into one action", "[commandline]")
@@ -50,8 +58,9 @@ TEST_CASE ("The command line is read into one action", "[commandline]")
 TEST_CASE ("Every usage error ends with status 2 and changes nothing", "[commandline]")
 {
     TestInstaller installer;
-    const CommandLineRunner::Machine machine { installer.scratch.applicationData(), installer.scratch.pluginBase(),
-                                               true };
+    const CommandLineRunner::Context machine { InstallScope::machine (installer.scratch.applicationData(),
+                                                                      installer.scratch.pluginBase()),
+                                               noUserScope(), true };
     const auto before = installer.scratch.snapshot();
 
     for (const auto* line : { "--install",
@@ -76,7 +85,9 @@ TEST_CASE ("Every usage error ends with status 2 and changes nothing", "[command
                               "--uninstall all --force",
                               "--verify",
                               "--verify vst4",
-                              "--help --user" })
+                              "--help --user",
+                              "--install vst3 --log --json",
+                              "--install vst4 --json" })
     {
         DYNAMIC_SECTION (line)
         {
@@ -86,9 +97,87 @@ TEST_CASE ("Every usage error ends with status 2 and changes nothing", "[command
 
             std::ostringstream out, err;
             CHECK (CommandLineRunner::run (command, machine, out, err) == CommandLine::usageError);
-            CHECK (out.str().empty());
             CHECK (installer.scratch.snapshot() == before);
+            CHECK_FALSE (juce::File::getCurrentWorkingDirectory().getChildFile ("--json").exists());
+
+            // Asked for JSON, a script reads the error as JSON too.
+            if (command.json)
+                CHECK (juce::JSON::parse (out.str())["error"] == "usage");
+            else
+                CHECK (out.str().empty());
         }
+    }
+}
+
+TEST_CASE ("Every refusal and failure says its true cause, and --json always prints one document", "[commandline]")
+{
+    ScratchFolder scratch;
+    const auto config = scratch / "config";
+    const CommandLineRunner::Context context { InstallScope::machine (scratch.applicationData(), scratch.pluginBase()),
+                                               InstallScope::user (config, scratch / "home", scratch / "home"), true };
+    const auto makerFolder = context.machine.settingsFolder();
+
+    const auto run = [&] (const juce::String& line, const CommandLineRunner::Context& with)
+    {
+        std::ostringstream out, err;
+        const auto code = CommandLineRunner::run (parse (line), with, out, err);
+        return std::tuple { code, juce::String (out.str()), juce::String (err.str()) };
+    };
+
+    SECTION ("a maker folder or lock that cannot be made fails every named format; a held lock is busy")
+    {
+        REQUIRE (ScratchFolder::write (makerFolder, "a file where the maker folder belongs"));
+        auto [code, out, err] = run ("--install vst3,clap", context);
+        CHECK (code == CommandLine::someFormatFailed);
+        CHECK ((out.contains ("VST3 install failed: ") && out.contains ("CLAP install failed: ")));
+        CHECK (out.contains (makerFolder.getFullPathName() + " is a file, not a folder"));
+
+        REQUIRE (ScratchFolder::write (config, "a file where the configuration folder belongs"));
+        std::tie (code, out, err) = run ("--user --install vst3 --json", context);
+        CHECK (code == CommandLine::someFormatFailed);
+        CHECK (juce::JSON::parse (out)[0]["reason"].toString().contains (config.getFullPathName()
+                                                                          + " is a file, not a folder"));
+
+        REQUIRE (makerFolder.deleteFile());
+        REQUIRE (makerFolder.createDirectory());
+        const PassLock other (makerFolder, juce::RelativeTime());
+        REQUIRE (other.isHeld());
+        std::tie (code, out, err) = run ("--install vst3 --json", context);
+        CHECK (code == CommandLine::busy);
+        CHECK (juce::JSON::parse (out)["error"] == "busy");
+        CHECK (err.contains ("another install or uninstall is running"));
+    }
+
+    SECTION ("without rights: the reason names --user and what it serves, in JSON too")
+    {
+        auto withoutRights = context;
+        withoutRights.privileged = false;
+        const auto [code, out, err] = run ("--install all --json", withoutRights);
+        CHECK (code == CommandLine::notPrivileged);
+        CHECK (juce::JSON::parse (out)["error"] == "not-privileged");
+        CHECK (juce::JSON::parse (out)["message"].toString().contains ("add --user to install VST3 and CLAP"));
+    }
+
+    SECTION ("a folder that is not absolute has none, with the reason; a broken settings file warns")
+    {
+        REQUIRE (ScratchFolder::write (makerFolder.getChildFile (SettingsFile::fileName),
+                                       "<Plugin_Manager_Settings VST3_Path=\"plugins/vst3\" "
+                                       "CLAP_Path=\"/x/clap\" AAX_Path=\"/x/aax\"/>"));
+        auto [code, out, err] = run ("--install vst3", context);
+        CHECK (code == CommandLine::someFormatFailed);
+        CHECK (out.contains ("VST3 install failed: not an absolute path: plugins/vst3"));
+        CHECK_FALSE (juce::File::getCurrentWorkingDirectory().getChildFile ("plugins").exists());
+
+        REQUIRE (ScratchFolder::write (makerFolder.getChildFile (SettingsFile::fileName), "not XML"));
+        const auto log = scratch / "passes.log";
+        std::tie (code, out, err) = run ("--status --json --log " + log.getFullPathName(), context);
+        const auto warning = "the settings file " + makerFolder.getChildFile (SettingsFile::fileName).getFullPathName()
+                           + " cannot be read as settings; the default folders are in force";
+        CHECK (juce::JSON::parse (out)[0]["warnings"][0] == warning);
+        CHECK (err.contains ("warning: " + warning));
+        CHECK (log.loadFileAsString().contains (" warning " + warning));
+        CHECK (std::get<1> (run ("--status", context)).contains ("warning: " + warning));
+        CHECK (makerFolder.getChildFile (SettingsFile::fileName).loadFileAsString() == "not XML");
     }
 }
 
@@ -129,7 +218,9 @@ TEST_CASE ("A second pass waits for the first, then fails plainly", "[install][l
         REQUIRE (lockFile.deleteFile());
         REQUIRE (victim.createSymbolicLink (lockFile, true));
 
-        CHECK_FALSE (PassLock (makerFolder, juce::RelativeTime()).isHeld());
+        const PassLock refused (makerFolder, juce::RelativeTime());
+        CHECK_FALSE (refused.isHeld());
+        CHECK (refused.problem().contains ("is a link, not a plain file"));
         CHECK_FALSE (installer.pass ({ 0 }));
         CHECK (victim.loadFileAsString() == "root's own");
     }
@@ -138,7 +229,8 @@ TEST_CASE ("A second pass waits for the first, then fails plainly", "[install][l
 TEST_CASE ("Status without a settings file shows the defaults and writes nothing", "[commandline]")
 {
     ScratchFolder scratch;
-    const CommandLineRunner::Machine machine { scratch.applicationData(), scratch.pluginBase(), false };
+    const CommandLineRunner::Context machine { InstallScope::machine (scratch.applicationData(), scratch.pluginBase()),
+                                               noUserScope(), false };
     const auto before = scratch.snapshot();
 
     std::ostringstream out, err;
@@ -157,7 +249,8 @@ TEST_CASE ("Status without a settings file shows the defaults and writes nothing
 TEST_CASE ("The log is written only into a plain file of its own user, reached by the link rule", "[commandline]")
 {
     ScratchFolder scratch;
-    const CommandLineRunner::Machine machine { scratch.applicationData(), scratch.pluginBase(), true, {}, {} };
+    const CommandLineRunner::Context machine { InstallScope::machine (scratch.applicationData(), scratch.pluginBase()),
+                                               noUserScope(), true };
     const auto secret = scratch / "root-only/secret";
     REQUIRE (ScratchFolder::write (secret, "root's own"));
     REQUIRE (chmod (secret.getFullPathName().toRawUTF8(), 0600) == 0);

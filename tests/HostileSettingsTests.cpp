@@ -98,15 +98,17 @@ TEST_CASE ("Odd but readable settings files are used as they say", "[settings][h
         CHECK (installer.folder (0).isAChildOf (installer.scratch.folder));
     }
 
-    SECTION ("a relative path is taken from the working folder")
+    SECTION ("a relative path names no folder, whatever the working folder")
     {
         const auto previous = juce::File::getCurrentWorkingDirectory();
         REQUIRE (installer.scratch.folder.setAsCurrentWorkingDirectory());
         startWith (installer, juce::String ("<Plugin_Manager_Settings CLAP_Path=\"relative/clap\"/>"));
+        CHECK_FALSE (installer.pass ({ 1 }));
         previous.setAsCurrentWorkingDirectory();
 
-        CHECK (installer.folder (1) == (installer.scratch / "relative/clap"));
-        CHECK (installer.folder (1).isDirectory());
+        CHECK (installer.folder (1) == juce::File());
+        CHECK_FALSE ((installer.scratch / "relative").exists());
+        CHECK (installer.screen->resultPanel->reason == "CLAP: not an absolute path: relative/clap");
     }
 
     SECTION ("doubled separators in a path with characters beyond ASCII")

@@ -2,6 +2,8 @@
 #include "helpers/TestInstaller.h"
 #include "install/ArchiveInstaller.h"
 #include "install/EntryInflater.h"
+#include "install/InstallPass.h"
+#include "install/InstallScope.h"
 
 #include "BinaryData.h"
 
@@ -443,4 +445,24 @@ TEST_CASE ("The clean-up takes only folders it made itself", "[install]")
     CHECK (installer.leftovers().isEmpty());
     installer.removeLeftovers();
     CHECK (scratch.snapshot() == before);
+}
+
+TEST_CASE ("A pass installs and verifies the archives it is handed", "[install]")
+{
+    ScratchFolder scratch;
+    const auto scope = InstallScope::machine (scratch.applicationData(), scratch.pluginBase());
+    const std::initializer_list<std::pair<const char*, const char*>> entries { { "Item.clap", "a small module" } };
+    const auto archive = zipOf (entries);
+    const auto digests = digestsOf (entries);
+
+    InstallPass::Archives archives;
+    archives[Format::CLAP] = { archive.getData(), archive.getSize(), digestsIn (digests) };
+    const InstallPass pass (scope.settingsFolder(), "Item", scope.folders (true), archives);
+
+    const auto result = pass.run ({ false, true, false }, InstallPass::Mode::install);
+    CHECK (result.outcomes[Format::CLAP] == InstallPass::Outcome::succeeded);
+    CHECK (scope.defaultFolders()[Format::CLAP].getChildFile ("Item.clap").loadFileAsString() == "a small module");
+    CHECK (pass.verify ({ false, true, false })[Format::CLAP].verdict == ItemVerifier::Verdict::intact);
+    CHECK (pass.run ({ false, true, false }, InstallPass::Mode::install, false).outcomes[Format::CLAP]
+           == InstallPass::Outcome::unchanged);
 }

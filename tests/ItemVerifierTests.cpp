@@ -145,7 +145,9 @@ TEST_CASE ("Verifying tells an intact item from every kind of damage", "[verify]
             REQUIRE (item.getChildFile ("extra" + juce::String (i)).create());
 
         const auto before = scratch.snapshot();
-        CHECK (verify().differences.size() == ItemVerifier::mostDifferences);
+        const auto report = verify();
+        CHECK (report.differences.size() == ItemVerifier::mostDifferences);
+        CHECK (report.furtherDifferences == 20 - ItemVerifier::mostDifferences);
         CHECK (scratch.snapshot() == before);
     }
 }

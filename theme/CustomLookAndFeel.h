@@ -11,11 +11,6 @@ public:
     ~CustomLookAndFeel() override;
 
     juce::Typeface::Ptr getTypefaceForFont (const juce::Font&) override;
-    juce::Font getPopupMenuFont() override;
-    void drawComboBox (juce::Graphics&, int width, int height, bool isButtonDown, int buttonX, int buttonY, int buttonW,
-                       int buttonH, juce::ComboBox&) override;
-    juce::Font getComboBoxFont (juce::ComboBox&) override;
-    void positionComboBoxText (juce::ComboBox&, juce::Label&) override;
 
     // A font of the given height, legacy metrics, in the face the look-and-feel serves.
     static juce::Font legacyFont (float height);

@@ -3,9 +3,10 @@
 #
 # The program runs as root in a private mount namespace with an empty tmpfs over
 # /opt (where it keeps the shared settings file) and every other place on the machine
-# it may write hidden (see machine_locations.sh), and a settings file that points the
-# three plug-in folders into this test's scratch folder, so the machine's real folders
-# are never touched.
+# it may write hidden (see machine_locations.sh), the window's log folder in
+# /var/log bound to this test's "$scratch/log", and a settings file that points the three
+# plug-in folders into this test's scratch folder, so the machine's real folders are
+# never touched.
 
 set -euo pipefail
 helpers=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
@@ -41,11 +42,14 @@ XML
 start_app() {
     [ -f "$scratch/settings.txt" ] || write_settings
     xdotool mousemove 0 0   # away from where the window will open
+    mkdir -p "$scratch/log"
     unshare --mount --propagation private bash -c '
         source "$3/machine_locations.sh"
         hide_machine_locations "$1"
         mkdir -p "/opt/Tovin Drift"
         cp "$1/settings.txt" "/opt/Tovin Drift/PluginManagerSettings.txt"
+        mkdir -p /var/log/tovin-drift
+        mount --bind "$1/log" /var/log/tovin-drift
         exec "$2"' _ "$scratch" "$app" "$helpers" >"$scratch/app.log" 2>&1 &
     app_pid=$!
     find_window

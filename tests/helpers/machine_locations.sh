@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The places on this machine where the program may write: the maker's folder with the
-# shared settings file, the default plug-in folders of the machine scope, and the
-# per-user folders of root and of nobody, whom the tests run the program as. Tests never
+# shared settings file, the window's log folder, the default plug-in folders of the
+# machine scope, and the per-user folders of root and of nobody, whom the tests run the
+# program as. Tests never
 # change them, whatever the code under test does: in a test's private mount namespace
 # /opt is an empty tmpfs, and the folders that hold the others are overlays whose
 # changes land in a scratch folder and vanish with the namespace. The suite records them
@@ -18,10 +19,11 @@
 machine_locations() {
     local user home
     echo "/opt/Tovin Drift"
+    echo /var/log/tovin-drift
     printf '%s\n' /usr/lib/vst3 /usr/lib/clap /usr/lib/aax
     for user in root nobody; do
         home=$(getent passwd "$user" | cut -d: -f6) || continue
-        printf '%s\n' "$home/.vst3" "$home/.clap" "$home/.config/Tovin Drift"
+        printf '%s\n' "$home/.vst3" "$home/.clap" "$home/.config/Tovin Drift" "$home/.local/state/Tovin Drift"
     done
 }
 
@@ -29,7 +31,7 @@ machine_locations() {
 # only root could make it, in / itself).
 overlaid_folders() {
     local user home
-    echo /usr/lib
+    printf '%s\n' /var/log /usr/lib
     for user in root nobody; do
         home=$(getent passwd "$user" | cut -d: -f6) || continue
         [ -d "$home" ] && echo "$home"

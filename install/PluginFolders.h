@@ -1,0 +1,17 @@
+#pragma once
+
+#include "Format.h"
+
+#include <juce_core/juce_core.h>
+
+// The plug-in folder of each format in force, and what is known beyond "no folder": why a
+// format has none (a path that is not absolute, a scope that does not offer it), and what
+// was wrong with the settings file that should have named them.
+struct PluginFolders : PerFormat<juce::File>
+{
+    PerFormat<juce::String> whyNone;
+    juce::StringArray warnings;
+
+    // A failure's reason as these folders explain it: "no folder" becomes why there is none.
+    juce::String reasonFor (Format, const juce::String& reason) const;
+};
