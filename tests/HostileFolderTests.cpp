@@ -2,6 +2,7 @@
 // five attacks, and builds trees no item has for it to remove; root-only files and
 // another user's outside the folder must come through untouched.
 // Runs as root in a private mount namespace (see tests/CMakeLists.txt).
+#include "helpers/HeldStill.h"
 #include "helpers/KilledOnExit.h"
 #include "helpers/Mounts.h"
 #include "helpers/OtherUsers.h"
@@ -14,6 +15,7 @@
 #include <catch2/catch_test_macros.hpp>
 #include <catch2/generators/catch_generators.hpp>
 
+#include <algorithm>
 #include <atomic>
 #include <csignal>
 #include <cstdio>
@@ -24,7 +26,7 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <pwd.h>
-#include <sys/ptrace.h>
+#include <sys/resource.h>
 #include <sys/syscall.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -262,6 +264,30 @@ double secondsSince (double startMs)
 {
     return (juce::Time::getMillisecondCounterHiRes() - startMs) / 1000.0;
 }
+
+// A soft limit on open files for this process, for as long as the object lives: a test
+// of a bounded resource sets the bound it relies on, whatever this machine allows.
+struct OpenFileLimit
+{
+    explicit OpenFileLimit (rlim_t most)
+    {
+        if (getrlimit (RLIMIT_NOFILE, &saved) != 0)
+            return;
+
+        auto lowered = saved;
+        lowered.rlim_cur = std::min (most, saved.rlim_max);
+        set = setrlimit (RLIMIT_NOFILE, &lowered) == 0;
+    }
+
+    ~OpenFileLimit()
+    {
+        if (set)
+            setrlimit (RLIMIT_NOFILE, &saved);
+    }
+
+    rlimit saved {};
+    bool set = false;
+};
 }  // namespace
 
 TEST_CASE ("Whatever tree the folder's owner builds, removal takes all of it and follows no link", "[hostile]")
@@ -286,6 +312,11 @@ TEST_CASE ("Whatever tree the folder's owner builds, removal takes all of it and
     const auto before = victimState (victims);
 
     REQUIRE (asUser (uid, plugins, [&] (int fd) { return buildTree (fd, shape, victims); }));
+
+    // Far fewer handles than the deepest tree has levels: a removal that holds one per
+    // level runs out of them.
+    const OpenFileLimit limit (1024);
+    REQUIRE (limit.set);
     const ArchiveInstaller installer (plugins, "Item.vst3");
     const auto archive = bundleArchive();
     const auto started = juce::Time::getMillisecondCounterHiRes();
@@ -406,10 +437,11 @@ TEST_CASE ("What the folder's owner renames onto the item's names is never remov
 
     REQUIRE (OtherUsers::own (made, givenTo, bait == "a private folder of root's" ? 0700 : 0755));
 
-    const auto renamed = plugins.getChildFile (bait == "a private folder of root's"
-                                                   ? installer.stagingPrefix() + "0123456789abcdef"
-                                                   : juce::String ("Item.vst3"));
-    REQUIRE (asUser (uid, plugins, [&] (int fd) { return renameat (fd, "made", fd, renamed.getFileName().toRawUTF8()) == 0; }));
+    const auto renamed =
+        plugins.getChildFile (bait == "a private folder of root's" ? installer.stagingPrefix() + "0123456789abcdef"
+                                                                   : juce::String ("Item.vst3"));
+    REQUIRE (asUser (uid, plugins,
+                     [&] (int fd) { return renameat (fd, "made", fd, renamed.getFileName().toRawUTF8()) == 0; }));
     const auto before = treeState (renamed);
 
     if (renamed.getFileName() == "Item.vst3")
@@ -467,56 +499,11 @@ TEST_CASE ("What the folder's owner renames onto the item's names is never remov
     }
 }
 
-namespace
+TEST_CASE ("A folder made for a missing part or for staging is never one that the folder's owner swapped in",
+           "[hostile]")
 {
-// Runs work in a child that the test holds still right after each folder it makes, as
-// the busiest machine might, while the folder's owner acts in her folder. Says how often
-// she acted; -1 when the child could not be run to its end.
-template <typename Work, typename Act>
-int pausedAfterEachMkdir (Work&& work, Act&& act)
-{
-    const auto child = fork();
-
-    if (child == 0)
-    {
-        ptrace (PTRACE_TRACEME, 0, nullptr, nullptr);
-        raise (SIGSTOP);
-        _exit (work() ? 0 : 1);
-    }
-
-    int status = 0, acted = 0;
-
-    if (child < 0 || waitpid (child, &status, 0) != child
-        || ptrace (PTRACE_SETOPTIONS, child, nullptr, PTRACE_O_TRACESYSGOOD) != 0)
-        return -1;
-
-    for (long entered = -1;
-         ptrace (PTRACE_SYSCALL, child, nullptr, nullptr) == 0 && waitpid (child, &status, 0) == child;)
-    {
-        if (WIFEXITED (status))
-            return acted;
-
-        __ptrace_syscall_info info {};
-
-        if (! WIFSTOPPED (status) || WSTOPSIG (status) != (SIGTRAP | 0x80)
-            || ptrace (PTRACE_GET_SYSCALL_INFO, child, sizeof (info), &info) <= 0)
-            continue;
-
-        if (info.op == PTRACE_SYSCALL_INFO_ENTRY)
-            entered = (long) info.entry.nr;
-        else if (info.op == PTRACE_SYSCALL_INFO_EXIT && entered == SYS_mkdirat && info.exit.rval == 0)
-        {
-            act();
-            ++acted;
-        }
-    }
-
-    return -1;
-}
-}  // namespace
-
-TEST_CASE ("A folder made for a missing part is never one that the folder's owner swapped in", "[hostile]")
-{
+    const auto made = GENERATE (as<juce::String> {}, "a missing part", "a staging folder");
+    INFO (made);
     ScratchFolder scratch;
     const auto uid = OtherUsers::unused();
     REQUIRE (chmod (scratch.folder.getFullPathName().toRawUTF8(), 0755) == 0);
@@ -540,7 +527,8 @@ TEST_CASE ("A folder made for a missing part is never one that the folder's owne
                     if (auto* dir = fdopendir (dup (fd)))
                     {
                         while (const auto* entry = readdir (dir))
-                            if (entry->d_name[0] != '.' || std::strncmp (entry->d_name, ".plugin-manager", 15) == 0)
+                            if (entry->d_name[0] != '.' || std::strncmp (entry->d_name, ".plugin-manager", 15) == 0
+                                || std::strncmp (entry->d_name, ".Item.vst3.staging-", 19) == 0)
                                 renameat2 (fd, entry->d_name, fd, ".stash", RENAME_EXCHANGE);
 
                         closedir (dir);
@@ -550,9 +538,23 @@ TEST_CASE ("A folder made for a missing part is never one that the folder's owne
                 });
     };
 
-    // The open may fail; it must give her nothing.
-    const auto open = [&] { return FolderHandle::open (plugins.getChildFile ("new/deeper"), true).isOpen(); };
-    CHECK (pausedAfterEachMkdir (open, trade) > 0);
+    // The work may fail; it must give her nothing, nor work in her stash.
+    const auto archive = bundleArchive();
+    const auto work = [&]
+    {
+        return made == "a missing part"
+                 ? FolderHandle::open (plugins.getChildFile ("new/deeper"), true).isOpen()
+                 : ArchiveInstaller (plugins, "Item.vst3").install (archive.getData(), archive.getSize()).wasOk();
+    };
+    const auto tradeAfterEachMkdir = [&] (long call, bool entering, long result)
+    {
+        if (entering || call != SYS_mkdirat || result != 0)
+            return false;
+
+        trade();
+        return true;
+    };
+    CHECK (heldStillAtEachCall (work, tradeAfterEachMkdir) > 0);
     auto baitFound = false;
 
     for (const auto& name : namesIn (plugins))
@@ -566,6 +568,8 @@ TEST_CASE ("A folder made for a missing part is never one that the folder's owne
             baitFound = true;
             CHECK ((info.st_mode & 07777) == 0700);
             CHECK (info.st_uid == 0);
+            CHECK (info.st_mtim.tv_sec == bait.st_mtim.tv_sec);
+            CHECK (info.st_mtim.tv_nsec == bait.st_mtim.tv_nsec);
         }
     }
 

@@ -424,8 +424,8 @@ TEST_CASE ("Leftovers of an interrupted install are put right at the next start"
 
 TEST_CASE ("The clean-up takes only folders it made itself", "[install]")
 {
-    // Named like staging folders: a link, and a folder that is not private (an installed
-    // item renamed, say). Both stay, as does what the link leads to.
+    // Named like staging folders: links, and a folder that is not private (an installed
+    // item renamed, say). All stay, as does what the links lead to.
     ScratchFolder scratch;
     const ArchiveInstaller installer (scratch / "VST3", "Item.vst3");
     const auto folder = scratch / "VST3";
@@ -434,6 +434,12 @@ TEST_CASE ("The clean-up takes only folders it made itself", "[install]")
     REQUIRE (ScratchFolder::write (scratch / "elsewhere/Item.vst3/b", "b"));
     REQUIRE ((scratch / "elsewhere")
                  .createSymbolicLink (folder.getChildFile (installer.stagingPrefix() + "fedcba9876543210"), true));
+
+    // A link to a folder private to this program's user, as a staging folder is.
+    REQUIRE (ScratchFolder::write (scratch / "private/keep", "kept"));
+    REQUIRE (chmod ((scratch / "private").getFullPathName().toRawUTF8(), 0700) == 0);
+    REQUIRE ((scratch / "private")
+                 .createSymbolicLink (folder.getChildFile (installer.stagingPrefix() + "00112233445566aa"), true));
     const auto before = scratch.snapshot();
 
     CHECK (installer.leftovers().isEmpty());

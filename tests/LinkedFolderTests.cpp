@@ -130,14 +130,41 @@ TEST_CASE ("Links on a plug-in folder's path are followed only where no other us
         CHECK_FALSE ((scratch / "root/plugins/Item.vst3").exists());
     }
 
-    SECTION ("a loop of links fails plainly")
+    SECTION ("a user's link in a sticky folder that anyone may write is the user's, not the folder owner's")
+    {
+        const auto sticky = scratch / "sticky";
+        REQUIRE (sticky.createDirectory());
+        REQUIRE (chmod (sticky.getFullPathName().toRawUTF8(), 01777) == 0);
+        const auto link = sticky.getChildFile ("link");
+        REQUIRE (OtherUsers::link (link, (scratch / "root").getFullPathName(), setup.user));
+
+        const auto result = setup.install (link.getChildFile ("plugins"));
+        CHECK (result.getErrorMessage()
+               == "the path holds a link that a user other than root controls: " + link.getFullPathName()
+                      + " (owned by uid " + juce::String (setup.user)
+                      + "), which leads into a folder owned by root: " + (scratch / "root/plugins").getFullPathName());
+        CHECK_FALSE ((scratch / "root/plugins/Item.vst3").exists());
+    }
+
+    SECTION ("a loop of links, or more links in a row than the kernel follows, fails plainly")
     {
         REQUIRE (OtherUsers::link (scratch / "loop-a", (scratch / "loop-b").getFullPathName(), 0));
         REQUIRE (OtherUsers::link (scratch / "loop-b", (scratch / "loop-a").getFullPathName(), 0));
-        const auto folder = scratch / "loop-a/plugins";
 
-        const auto result = setup.install (folder);
-        CHECK (result.getErrorMessage() == "too many links on the way to " + folder.getFullPathName());
-        CHECK (setup.stateOf (folder).reason == result.getErrorMessage());
+        // Root's links in root's folder, each to the next: 40 lead to the folder, 41 do not.
+        for (int i = 0; i < 41; ++i)
+            REQUIRE (OtherUsers::link (scratch / ("chain" + juce::String (i)),
+                                       (scratch / ("chain" + juce::String (i + 1))).getFullPathName(), 0));
+
+        REQUIRE ((scratch / "chain41").createDirectory());
+        CHECK (setup.install (scratch / "chain1/plugins"));
+        CHECK ((scratch / "chain41/plugins/Item.vst3/Contents/module").existsAsFile());
+
+        for (const auto& folder : { scratch / "loop-a/plugins", scratch / "chain0/plugins" })
+        {
+            const auto result = setup.install (folder);
+            CHECK (result.getErrorMessage() == "too many links on the way to " + folder.getFullPathName());
+            CHECK (setup.stateOf (folder).reason == result.getErrorMessage());
+        }
     }
 }

@@ -2,6 +2,7 @@
 // item that cannot be moved, and a power cut.
 // These run as root inside a private mount namespace of their own (see
 // tests/CMakeLists.txt), so the mounts they make vanish with the test process.
+#include "helpers/HeldStill.h"
 #include "helpers/Mounts.h"
 #include "helpers/TestArchive.h"
 #include "helpers/TestInstaller.h"
@@ -13,6 +14,7 @@
 #include <catch2/generators/catch_generators.hpp>
 
 #include <atomic>
+#include <sys/syscall.h>
 #include <thread>
 
 using Mounts::quoted;
@@ -150,6 +152,84 @@ TEST_CASE ("A swap into place that fails keeps the earlier install, byte for byt
     CHECK (installer.install (later.getData(), later.getSize()));
     CHECK (item.getChildFile ("a").loadFileAsString() == "later");
     CHECK_FALSE (item.getChildFile ("sub").exists());
+    CHECK (installer.leftovers().isEmpty());
+}
+
+TEST_CASE ("Where the new item cannot take the earlier one's place, the earlier one goes back", "[mounts]")
+{
+    Mounts::require();
+
+    // fuse2fs cannot trade two items in one step: the earlier item waits in the staging
+    // folder while the new one moves in.
+    ScratchFolder scratch, images;
+    const auto folder = scratch / "VST3";
+    const auto image = images / "disk.img";
+    REQUIRE (folder.createDirectory());
+    REQUIRE (run ("truncate -s 32M " + quoted (image) + " && mkfs.ext4 -q -F " + quoted (image) + " && fuse2fs "
+                  + quoted (image) + " " + quoted (folder) + " -o rw"));
+    const Unmounted unmounted { folder };
+
+    const ArchiveInstaller installer (folder, "Item.vst3");
+    const auto first = zipOf ({ { "Item.vst3/a", "earlier" }, { "Item.vst3/sub/b", "earlier b" } });
+    REQUIRE (installer.install (first.getData(), first.getSize()));
+    const auto earlier = scratch.snapshot();
+    const auto later = zipOf ({ { "Item.vst3/a", "later" } });
+
+    // Once the earlier item waits, the new one becomes a mount point, which cannot be moved:
+    // the step that puts it in place fails for real.
+    juce::File pinned;
+    const auto pinNewItem = [&] (long call, bool entering, long)
+    {
+        if (! entering || (call != SYS_renameat && call != SYS_renameat2) || pinned != juce::File())
+            return false;
+
+        for (const auto& staging : installer.leftovers())
+            if (staging.getChildFile (ArchiveInstaller::earlierItemName).exists())
+                pinned = staging.getChildFile ("Item.vst3");
+
+        return pinned.isDirectory() && run ("mount --bind " + quoted (pinned) + " " + quoted (pinned));
+    };
+
+    CHECK (
+        heldStillAtEachCall ([&] { return installer.install (later.getData(), later.getSize()).wasOk(); }, pinNewItem)
+        == 1);
+    CHECK (installer.target().getChildFile ("a").loadFileAsString() == "earlier");
+    CHECK (installer.target().getChildFile ("sub/b").loadFileAsString() == "earlier b");
+
+    run ("umount " + quoted (pinned));
+    CHECK (installer.removeLeftovers().empty());
+    CHECK (scratch.snapshot() == earlier);
+}
+
+TEST_CASE ("An earlier item that cannot be removed fails the install with its reason; the new item stays", "[mounts]")
+{
+    Mounts::require();
+    ScratchFolder scratch;
+    const ArchiveInstaller installer (scratch / "VST3", "Item.vst3");
+    const auto first = zipOf ({ { "Item.vst3/a", "earlier" }, { "Item.vst3/sub/b", "earlier b" } });
+    REQUIRE (installer.install (first.getData(), first.getSize()));
+
+    // A read-only folder inside the earlier item: it moves out with the item, and then
+    // cannot be emptied.
+    const auto sub = installer.target().getChildFile ("sub");
+    REQUIRE (run ("mount --bind " + quoted (sub) + " " + quoted (sub)));
+    REQUIRE (run ("mount -o remount,bind,ro " + quoted (sub)));
+
+    const auto later = zipOf ({ { "Item.vst3/a", "later" } });
+    const auto result = installer.install (later.getData(), later.getSize());
+    const auto left = installer.leftovers();
+    REQUIRE (left.size() == 1);
+    const auto stuck = left[0].getChildFile ("Item.vst3/sub");
+    run ("umount " + quoted (stuck));
+
+    const auto why = result.getErrorMessage();
+    CHECK (why.startsWith ("installed, but the earlier item could not be removed ("));
+    CHECK (why.contains (left[0].getFullPathName()));
+    CHECK (why.endsWith ("); the next start removes it"));
+    CHECK (installer.target().getChildFile ("a").loadFileAsString() == "later");
+    CHECK_FALSE (installer.target().getChildFile ("sub").exists());
+
+    CHECK (installer.removeLeftovers().empty());
     CHECK (installer.leftovers().isEmpty());
 }
 

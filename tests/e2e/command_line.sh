@@ -71,6 +71,13 @@ run "$app" --status --log "$scratch/no/such/folder/x.log"
 check "an unwritable log keeps the exit status" exits 0
 check "and is reported on standard error" says "$err" "cannot write the log"
 
+# A log that is a link, here to a file of root's: nothing is written through it
+printf "root's own\n" >"$scratch/root-file"
+ln -s "$scratch/root-file" "$scratch/linked.log"
+run "$app" --status --log "$scratch/linked.log"
+check "a log that is a link is refused" says "$err" "cannot write the log $scratch/linked.log: "
+check "and nothing is written through it" test "$(cat "$scratch/root-file")" = "root's own"
+
 # Two passes at once: the second waits for the first or fails plainly; neither
 # corrupts the other's result.
 trees() { (cd "$plugins" && find . -type f -exec md5sum {} + | sort); }

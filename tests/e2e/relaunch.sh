@@ -29,8 +29,10 @@ install -m 666 /dev/null "$scratch/asked"
 # anywhere the program looks.
 start_as_nobody() {
     unshare --mount --propagation private bash -c '
-        scratch=$1 folder=$2 name=$3 stand_in=$scratch/pkexec
-        [ "$4" = none ] && stand_in=/dev/null
+        scratch=$1 folder=$2 name=$3 stand_in=$1/pkexec
+        source "$4/machine_locations.sh"
+        hide_machine_locations "$scratch"
+        [ "$5" = none ] && stand_in=/dev/null
         mount -t tmpfs tmpfs /usr/local/bin
         [ "$stand_in" = /dev/null ] || cp "$stand_in" /usr/local/bin/pkexec
         for existing in /usr/bin/pkexec /bin/pkexec; do
@@ -38,7 +40,7 @@ start_as_nobody() {
         done
         cd "$scratch/elsewhere"
         exec runuser -u nobody -- /usr/bin/env -u XAUTHORITY HOME="$scratch/home" \
-            PATH="$folder:/usr/bin:/bin" DISPLAY="$DISPLAY" "$name"' _ "$scratch" "$1" "$name" "${2:-}"
+            PATH="$folder:/usr/bin:/bin" DISPLAY="$DISPLAY" "$name"' _ "$scratch" "$1" "$name" "$helpers" "${2:-}"
 }
 
 
@@ -130,21 +132,16 @@ choose_refused "$(dirname "$program")" "without pkexec" "pkexec, which asks for 
 : >"$scratch/asked"
 start_as_nobody "$(dirname "$program")" >"$scratch/app.log" 2>&1 & app_pid=$!
 choose_by_keys Tab Tab Return
-for _ in $(seq 100); do
-    window=$(xdotool search --onlyvisible --name '^td_installer$' 2>/dev/null | head -n 1) || true
-    [ -n "$window" ] && [ "$(window_size)" = 600x600 ] && break
-    sleep 0.1
-done
-check "Tab, Tab and Return chose JUST ME: the main screen opens" test "$(window_size)" = 600x600
+check "Tab, Tab and Return chose JUST ME: the main screen opens" window_of_size 600x600
 sleep 0.5
 screenshot per_user_screen >/dev/null
 click_at 150 270   # the AAX row, which has no folder here
 click_at 150 210   # VST3 row
 click_at 546 471   # INSTALL
 user_words=$(notice_words per_user_notice)
-sleep 1
 bundle="$scratch/home/.vst3/Glass Tundra Lights.vst3"
-check "the VST3 bundle lands in the user's own folder" test -f "$bundle/Contents/x86_64-win/Glass Tundra Lights.vst3"
+check "the VST3 bundle lands in the user's own folder" \
+    eventually test -f "$bundle/Contents/x86_64-win/Glass Tundra Lights.vst3"
 check "owned by the user" test "$(stat -c %U "$bundle")" = nobody
 check "the user's settings file is made" test -f "$scratch/home/.config/Tovin Drift/PluginManagerSettings.txt"
 check "pkexec was never asked" test ! -s "$scratch/asked"

@@ -60,6 +60,17 @@ check "a per-user uninstall needs no rights" exits 0
 check "and removes the items" test ! -e "$home/.clap/Glass Tundra Lights.clap" -a ! -e "$home/.vst3/Glass Tundra Lights.vst3"
 check "the per-user folders stay" test -d "$home/.vst3" -a -d "$home/.clap"
 
+# Run as root, --user means root's own home as the account database names it, whatever
+# HOME and XDG_CONFIG_HOME say; the real one is hidden here (see machine_locations.sh).
+root_home=$(getent passwd root | cut -d: -f6)
+hostile="$scratch/hostile"
+mkdir -p "$hostile/home" "$hostile/config" && chown -R "$uid:$uid" "$hostile"
+run env HOME="$hostile/home" XDG_CONFIG_HOME="$hostile/config" "$app" --user --install vst3
+check "--user as root installs" exits 0
+check "below root's own home" says "$out" "^VST3 install ok: $root_home/.vst3/Glass Tundra Lights.vst3$"
+check "with root's own settings file" test -f "$root_home/.config/Tovin Drift/PluginManagerSettings.txt"
+check "and nothing where HOME and XDG_CONFIG_HOME point" test -z "$(find "$hostile" -mindepth 2)"
+
 machine_after=$(cd /opt && ls -lAR --time-style=full-iso; stat -c '%X %Y' "Tovin Drift/PluginManagerSettings.txt")
 check "the machine-wide settings file was neither read nor written, and no lock was made" \
     test "$machine_after" = "$machine_before"

@@ -1,14 +1,15 @@
 # Shared steps of the command-line tests: the program run as a deployment script runs
 # it, without a display, in a private mount namespace with an empty /opt (the
-# machine-wide settings folder) holding the settings file of e2e.sh. Sourced at the top
-# of a test script, which it starts again inside the namespace.
+# machine-wide settings folder) holding the settings file of e2e.sh, and every other
+# place on the machine the program may write hidden (see machine_locations.sh). Sourced
+# at the top of a test script, which it starts again inside the namespace.
 if [ -z "${IN_PRIVATE_NAMESPACE:-}" ]; then
     exec env -u DISPLAY IN_PRIVATE_NAMESPACE=1 unshare --mount --propagation private "$0" "$@"
 fi
 source "$(dirname "${BASH_SOURCE[0]}")/e2e.sh"
 unset DISPLAY
 
-mount -t tmpfs tmpfs /opt
+hide_machine_locations "$scratch"
 mkdir -p "/opt/Tovin Drift"
 write_settings
 cp "$scratch/settings.txt" "/opt/Tovin Drift/PluginManagerSettings.txt"

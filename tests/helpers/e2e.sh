@@ -2,12 +2,15 @@
 # test display, driven with real pointer and key events.
 #
 # The program runs as root in a private mount namespace with an empty tmpfs over
-# /opt (where it keeps the shared settings file) and over /var/log (where the window's
-# log goes, into this test's "$scratch/log"), and a settings file that points the three
+# /opt (where it keeps the shared settings file) and every other place on the machine
+# it may write hidden (see machine_locations.sh), the window's log folder in
+# /var/log bound to this test's "$scratch/log", and a settings file that points the three
 # plug-in folders into this test's scratch folder, so the machine's real folders are
 # never touched.
 
 set -euo pipefail
+helpers=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+source "$helpers/machine_locations.sh"
 
 app=$1
 scratch=$(mktemp -d /tmp/plugin-manager-e2e.XXXXXX)
@@ -41,13 +44,13 @@ start_app() {
     xdotool mousemove 0 0   # away from where the window will open
     mkdir -p "$scratch/log"
     unshare --mount --propagation private bash -c '
-        mount -t tmpfs tmpfs /opt
+        source "$3/machine_locations.sh"
+        hide_machine_locations "$1"
         mkdir -p "/opt/Tovin Drift"
         cp "$1/settings.txt" "/opt/Tovin Drift/PluginManagerSettings.txt"
-        mount -t tmpfs tmpfs /var/log
-        mkdir /var/log/tovin-drift
+        mkdir -p /var/log/tovin-drift
         mount --bind "$1/log" /var/log/tovin-drift
-        exec "$2"' _ "$scratch" "$app" >"$scratch/app.log" 2>&1 &
+        exec "$2"' _ "$scratch" "$app" "$helpers" >"$scratch/app.log" 2>&1 &
     app_pid=$!
     find_window
     xdotool windowactivate --sync "$window" >/dev/null 2>&1 || true
@@ -87,6 +90,30 @@ choose() {
     click_at 240 "$1"
 }
 everyone=134 just_me=298
+
+# Takes the program's window whose content area has a size, waiting up to 30 s for it
+# to open: another of its windows (the choice page) may still be there meanwhile.
+window_of_size() {
+    local found
+    for _ in $(seq 300); do
+        for found in $(xdotool search --onlyvisible --name '^td_installer$' 2>/dev/null); do
+            window=$found
+            [ "$(window_size 2>/dev/null)" = "$1" ] && return 0
+        done
+        sleep 0.1
+    done
+    echo "  no window of the program's has a content area of $1" >&2
+    return 1
+}
+
+# Runs a check again for up to 10 s until it holds, while the program catches up.
+eventually() {
+    for _ in $(seq 100); do
+        "$@" 2>/dev/null && return 0
+        sleep 0.1
+    done
+    "$@"
+}
 
 # Width and height of the window's content area.
 window_size() {
