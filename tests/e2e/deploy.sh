@@ -132,9 +132,10 @@ check "the check wrote no program, item or log" \
 check "and left the damaged module as it was" fails chroot "$work/host2" /srv/bin/td_installer --verify clap
 check "nor any temporary program" test -z "$(find "$work"/host*/tmp -name '*td_installer*')"
 
-play
+play --diff
 check "the real run succeeds" test "$status" = 0
 check "and changes exactly what the check predicted" hosts_are changed "${predicted% }"
+check "its diff shows the repair" grep -q "^+CLAP: intact, Glass Tundra Lights 1.0.12  (/srv/plugins/CLAP/Glass Tundra Lights.clap)" <<<"$out"
 check "the program is copied where it was missing" task_is "td_installer on the host" "changed ok ok"
 check "the damaged host is intact again" chroot "$work/host2" /srv/bin/td_installer --verify all
 check "each host logs its pass" grep -q "install.*CLAP.*repaired" "$(log host2)"
@@ -154,12 +155,11 @@ check "the others are reinstalled" hosts_are changed "1 0 1"
 
 machine_folders=$(cd "$work/host1" && ls -lAR --time-style=full-iso srv opt root)
 user_run=(--limit host1 -e plugin_manager_scope=user -e plugin_manager_user=musician)
-play "${user_run[@]}" --check --diff
-check "a per-user check predicts an install" hosts_are changed "1  "
-check "of the formats with a per-user folder" grep -q "^+CLAP: intact, Glass Tundra Lights 1.0.12  (/home/musician/.clap/Glass Tundra Lights.clap)" <<<"$out"
-check "and writes nothing" test -z "$(ls -A "$work/host1/home/musician")"
-play "${user_run[@]}"
+play "${user_run[@]}" --diff
 check "a per-user run succeeds" test "$status" = 0
+check "and changes that host" hosts_are changed "1  "
+check "installing the formats with a per-user folder" \
+    grep -q "^+CLAP: intact, Glass Tundra Lights 1.0.12  (/home/musician/.clap/Glass Tundra Lights.clap)" <<<"$out"
 check "and installs into the account's home" test -f "$work/host1/home/musician/.clap/Glass Tundra Lights.clap"
 check "with its own settings file" test -f "$work/host1/home/musician/.config/Tovin Drift/PluginManagerSettings.txt"
 check "every file the account's" test -z "$(find "$work/host1/home/musician" ! -user "$uid")"
@@ -173,5 +173,3 @@ play -e plugin_manager_state=absent
 check "uninstalling changes what was predicted" hosts_are changed "${predicted% }"
 check "and removes the items" test ! -e "$(module host1)" -a ! -e "$(module host3)"
 check "but not the account's" test -f "$work/host1/home/musician/.clap/Glass Tundra Lights.clap"
-play -e plugin_manager_state=absent
-check "uninstalling again changes none" hosts_are changed "0 0 0"

@@ -99,7 +99,8 @@ def diff_of(formats):
         return "".join("%s: %s  (%s)\n" % (f["format"], f["after"] if side == "after" and f["changed"] else f["before"],
                                            f["path"]) for f in formats)
     return {"before": text("before"), "after": text("after"),
-            "before_header": "td_installer --status --verify", "after_header": "after the pass"}
+            "before_header": "what is there (td_installer --status --verify)",
+            "after_header": "what the pass leaves"}
 
 
 def main():
