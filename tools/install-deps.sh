@@ -80,7 +80,14 @@ fetch_font() {
     rm -rf "$cache/fonts/pack"
 }
 
-command -v npm >/dev/null || { echo "npm is needed to fetch the font" >&2; exit 1; }
+# The font comes from the npm registry. A bare Debian 12 has no npm: Debian's own package
+# brings it. An npm already on the path (Node.js from elsewhere) is used as it is, since
+# Debian's would replace that Node.js.
+if ! command -v npm >/dev/null; then
+    echo "Installing Debian's npm"
+    apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq npm >/dev/null
+fi
 fetch_source_package juce 8
 fetch_source_package catch2 3
 fetch_font
