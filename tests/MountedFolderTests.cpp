@@ -128,9 +128,8 @@ TEST_CASE ("A swap into place that fails keeps the earlier install, byte for byt
     const auto folder = scratch / "VST3";
     const auto image = images / "disk.img";
     REQUIRE (folder.createDirectory());
-    REQUIRE (run (fileSystem == "tmpfs" ? "mount -t tmpfs -o size=16m tmpfs " + quoted (folder)
-                                        : "truncate -s 32M " + quoted (image) + " && mkfs.ext4 -q -F " + quoted (image)
-                                              + " && fuse2fs " + quoted (image) + " " + quoted (folder) + " -o rw"));
+    REQUIRE ((fileSystem == "tmpfs" ? run ("mount -t tmpfs -o size=16m tmpfs " + quoted (folder))
+                                    : Mounts::mountExt4Image (image, folder)));
     const Unmounted unmounted { folder };
 
     const ArchiveInstaller installer (folder, "Item.vst3");
@@ -165,8 +164,7 @@ TEST_CASE ("Where the new item cannot take the earlier one's place, the earlier 
     const auto folder = scratch / "VST3";
     const auto image = images / "disk.img";
     REQUIRE (folder.createDirectory());
-    REQUIRE (run ("truncate -s 32M " + quoted (image) + " && mkfs.ext4 -q -F " + quoted (image) + " && fuse2fs "
-                  + quoted (image) + " " + quoted (folder) + " -o rw"));
+    REQUIRE (Mounts::mountExt4Image (image, folder));
     const Unmounted unmounted { folder };
 
     const ArchiveInstaller installer (folder, "Item.vst3");

@@ -26,4 +26,11 @@ inline juce::String quoted (const juce::File& f)
 {
     return f.getFullPathName().quoted();
 }
+
+// A fresh 32 MiB ext4 image served at folder by fuse2fs, which cannot trade two items in one step.
+inline bool mountExt4Image (const juce::File& image, const juce::File& folder)
+{
+    return run ("truncate -s 32M " + quoted (image) + " && mkfs.ext4 -q -F " + quoted (image) + " && fuse2fs "
+                + quoted (image) + " " + quoted (folder) + " -o rw");
+}
 }  // namespace Mounts
