@@ -106,8 +106,8 @@ juce::String summaryOf (const ActionReport& report)
     if (failed == 0)
         return "done: " + juce::String (named) + " of " + juce::String (named) + " formats " + report.action + "ed\n";
 
-    return "failed: " + juce::String (failed) + " of " + juce::String (named) + " formats could not be "
-         + report.action + "ed\n";
+    return "failed: " + juce::String (failed) + " of " + juce::String (named) + " formats could not be " + report.action
+         + "ed\n";
 }
 
 juce::String lineOf (const ActionReport& report, const ActionReport::Entry& entry)
@@ -119,7 +119,8 @@ juce::String lineOf (const ActionReport& report, const ActionReport::Entry& entr
         case ActionReport::Kind::status:
             return nameOf (entry.format).paddedRight (' ', 6) + entry.outcome.paddedRight (' ', 22) + path
                  + statusDetails (report, entry);
-        case ActionReport::Kind::verify: return nameOf (entry.format) + " " + entry.outcome + ": " + verifyDetails (entry);
+        case ActionReport::Kind::verify:
+            return nameOf (entry.format) + " " + entry.outcome + ": " + verifyDetails (entry);
         case ActionReport::Kind::pass: break;
     }
 
@@ -137,6 +138,16 @@ juce::String logOutcomeOf (const ActionReport& report, const ActionReport::Entry
     }
 
     return entry.failed ? "failed: " + entry.reason : entry.outcome;
+}
+
+juce::Array<juce::var> shownAll (const juce::StringArray& texts)
+{
+    juce::Array<juce::var> shownTexts;
+
+    for (const auto& text : texts)
+        shownTexts.add (ActionReport::shown (text));
+
+    return shownTexts;
 }
 
 juce::var jsonOf (const ActionReport& report, const ActionReport::Entry& entry)
@@ -160,15 +171,7 @@ juce::var jsonOf (const ActionReport& report, const ActionReport::Entry& entry)
         case ActionReport::Kind::verify:
             object->setProperty ("verdict", entry.outcome);
             object->setProperty ("intact", entry.intact);
-            object->setProperty ("differences", [&]
-                                 {
-                                     juce::Array<juce::var> shownDifferences;
-
-                                     for (const auto& difference : entry.differences)
-                                         shownDifferences.add (ActionReport::shown (difference));
-
-                                     return shownDifferences;
-                                 }());
+            object->setProperty ("differences", shownAll (entry.differences));
             object->setProperty ("further_differences", entry.furtherDifferences);
             break;
 
@@ -182,14 +185,7 @@ juce::var jsonOf (const ActionReport& report, const ActionReport::Entry& entry)
         object->setProperty ("reason", ActionReport::shown (entry.reason));
 
     if (! report.warnings.isEmpty())
-    {
-        juce::Array<juce::var> warnings;
-
-        for (const auto& warning : report.warnings)
-            warnings.add (ActionReport::shown (warning));
-
-        object->setProperty ("warnings", warnings);
-    }
+        object->setProperty ("warnings", shownAll (report.warnings));
 
     return juce::var (object);
 }
@@ -261,8 +257,8 @@ ActionReport ActionReport::ofVerify (const InstallScope& scope, const PluginFold
     return report;
 }
 
-ActionReport ActionReport::ofPass (const InstallScope& scope, const PluginFolders& folders,
-                                   const InstalledState& state, InstallPass::Mode mode, const PerFormat<bool>& wanted,
+ActionReport ActionReport::ofPass (const InstallScope& scope, const PluginFolders& folders, const InstalledState& state,
+                                   InstallPass::Mode mode, const PerFormat<bool>& wanted,
                                    const InstallPass::Result& result)
 {
     auto report = reportFor (Kind::pass, mode == InstallPass::Mode::install ? "install" : "uninstall", scope, folders);
@@ -348,7 +344,10 @@ juce::String ActionReport::asLogLines (juce::Time when) const
     juce::String lines;
 
     const auto add = [&] (const juce::String& word, Format format, const juce::File& path, const juce::String& outcome)
-    { lines << time << ' ' << word << ' ' << nameOf (format) << ' ' << pathOf (path) << ' ' << shown (outcome) << '\n'; };
+    {
+        lines << time << ' ' << word << ' ' << nameOf (format) << ' ' << pathOf (path) << ' ' << shown (outcome)
+              << '\n';
+    };
 
     for (const auto& warning : warnings)
         lines << time << " warning " << shown (warning) << '\n';

@@ -25,12 +25,12 @@ struct ActionReport
     {
         Format format = Format::VST3;
         juce::File target;
-        juce::String outcome;  // status: the state as the screen shows it; verify: the verdict; pass: the outcome
+        juce::String outcome;     // status: the state as the screen shows it; verify: the verdict; pass: the outcome
         bool failed = false;      // a pass's format failed; verify: the item is not intact
         bool unreadable = false;  // verify: the item could not be compared, for the reason given
-        bool changed = false;  // a pass installed, repaired or removed something
+        bool changed = false;     // a pass installed, repaired or removed something
         juce::String reason;
-        juce::var intact;  // true or false for an item that is there and was compared; void otherwise
+        juce::var intact;      // true or false for an item that is there and was compared; void otherwise
         juce::String verdict;  // status --verify: the verdict of an installed item
         bool installed = false;
         juce::String version;
@@ -47,8 +47,8 @@ struct ActionReport
     };
 
     Kind kind = Kind::status;
-    juce::String action;  // "status", "verify", "install" or "uninstall": the log's word
-    juce::String scope;   // "machine" or "user"
+    juce::String action;       // "status", "verify", "install" or "uninstall": the log's word
+    juce::String scope;        // "machine" or "user"
     bool verifyAsked = false;  // status --verify
     std::vector<Entry> entries;
     std::vector<Leftover> leftovers;

@@ -6,7 +6,7 @@
 #include "install/ArchiveInstaller.h"
 #include "install/FolderHandle.h"
 #include "install/ItemVerifier.h"
-#include "install/Sha256.h"
+#include "install/ContentDigest.h"
 #include "install/TextDecoding.h"
 
 #include <cstdlib>
@@ -150,7 +150,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
         ++i;
     }
 
-    static const auto digests = Sha256::of ("module", 6) + "  Item.vst3/Contents/module\n";
+    static const auto digests = ContentDigest::of ("module", 6) + "  Item.vst3/Contents/module\n";
     const auto report = ItemVerifier (plugins, "Item.vst3")
                             .verify (archive().getData(), archive().getSize(),
                                      { digests.toRawUTF8(), digests.getNumBytesAsUTF8() });
