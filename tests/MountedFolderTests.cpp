@@ -6,6 +6,8 @@
 #include "helpers/Mounts.h"
 #include "helpers/TestArchive.h"
 #include "helpers/TestInstaller.h"
+#include "app/CommandLine.h"
+#include "app/CommandLineRunner.h"
 #include "install/ArchiveInstaller.h"
 
 #include "BinaryData.h"
@@ -14,6 +16,7 @@
 #include <catch2/generators/catch_generators.hpp>
 
 #include <atomic>
+#include <sstream>
 #include <sys/syscall.h>
 #include <thread>
 
@@ -373,4 +376,24 @@ TEST_CASE ("After a power cut at any moment the item is the whole earlier instal
 
         REQUIRE (copy.file.deleteFile());
     }
+}
+
+TEST_CASE ("A maker folder on a read-only file system fails every named format and is no busy lock", "[mounts]")
+{
+    Mounts::require();
+    ScratchFolder scratch;
+    const auto applicationData = scratch.applicationData();
+    REQUIRE (applicationData.createDirectory());
+    REQUIRE (run ("mount -t tmpfs -o ro tmpfs " + quoted (applicationData)));
+
+    const CommandLineRunner::Context context { InstallScope::machine (applicationData, scratch.pluginBase()),
+                                               InstallScope::user ({}, {}, {}), true };
+    std::ostringstream out, err;
+    CHECK (CommandLineRunner::run (CommandLine::parse ({ "--install", "vst3,clap" }), context, out, err)
+           == CommandLine::someFormatFailed);
+    CHECK (juce::String (out.str()).contains ("CLAP install failed: cannot take the lock every install and uninstall "
+                                              "shares: "
+                                              + context.machine.settingsFolder().getFullPathName() + " is read-only"));
+
+    run ("umount " + quoted (applicationData));
 }
