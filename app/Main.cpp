@@ -227,6 +227,17 @@ public:
 
         void showRefusal (const juce::String& reason) { page->showRefusal (reason); }
 
+        // A key that reaches the window before the framework has handed the page the focus
+        // (the window manager has only just activated it) is the page's all the same.
+        bool keyPressed (const juce::KeyPress& key) override
+        {
+            if (page->hasKeyboardFocus (true))
+                return false;
+
+            page->grabKeyboardFocus();
+            return page->keyPressed (key);
+        }
+
     private:
         panel_scope* page = nullptr;  // owned as the content
 

@@ -44,18 +44,45 @@ start_as_nobody() {
 }
 
 
+# Presses a key until a region of the page differs from a screenshot (the focus ring has
+# moved onto a choice): a key that reached the window before the framework had handed the
+# page the keyboard would be lost on a busy machine, and is sent again. Were the page never
+# to take the keyboard, as before it was given the focus, every key would be lost.
+key_until_changed() {
+    local key=$1 before=$2 top=$3
+    for _ in 1 2 3; do
+        xdotool key "$key"
+        for _ in $(seq 30); do
+            region_differs "$before" "$(screenshot keys)" 19 "$top" 442 56 && return 0
+            sleep 0.1
+        done
+    done
+    return 1
+}
+
 # Chooses on the choice page from the keyboard alone, as soon as the window manager has
-# given the page's window the focus, with no click first: Tab reaches EVERYONE, a second
-# Tab JUST ME.
+# given the page's window the focus, with no click first: Tab reaches EVERYONE (its face
+# from y 106), a second Tab JUST ME (from y 269), Return chooses.
 choose_by_keys() {
+    local fresh tabbed
     find_choice
     for _ in $(seq 100); do
         [ "$(xdotool getactivewindow 2>/dev/null)" = "$window" ] && break
         sleep 0.1
     done
-    sleep 0.5
-    screenshot choice_page >/dev/null
-    xdotool key --delay 120 "$@"
+    # The page as painted, once two looks agree.
+    fresh=$(screenshot choice_page)
+    for _ in $(seq 20); do
+        sleep 0.2
+        region_same "$fresh" "$(screenshot choice_page_again)" 19 106 442 56 && break
+        fresh=$(screenshot choice_page)
+    done
+    key_until_changed Tab "$fresh" 106 || fail "Tab on the freshly opened choice page reached no choice"
+    if [ "$1" = just_me ]; then
+        tabbed=$(screenshot choice_page_tabbed)
+        key_until_changed Tab "$tabbed" 269 || fail "a second Tab did not reach JUST ME"
+    fi
+    xdotool key Return
 }
 
 # The notice's line of words once it shows (the band below its icon), in black and white.
@@ -85,7 +112,7 @@ same_words() {
 # Starts the program as nobody in the background and makes a choice; the status lands in $status.
 start_and_choose() {
     start_as_nobody "$1" >"$scratch/out.log" 2>&1 & app_pid=$!
-    if [ "$2" = keys ]; then choose_by_keys Tab Return; else choose "$2"; fi
+    if [ "$2" = keys ]; then choose_by_keys everyone; else choose "$2"; fi
     status=0
     timeout 30 tail --pid="$app_pid" -f /dev/null || fail "the program did not end: $(cat "$scratch/out.log")"
     wait "$app_pid" || status=$?
@@ -131,7 +158,7 @@ choose_refused "$(dirname "$program")" "without pkexec" "pkexec, which asks for 
 # Just for this user: the main screen works on the user's own folders, without pkexec.
 : >"$scratch/asked"
 start_as_nobody "$(dirname "$program")" >"$scratch/app.log" 2>&1 & app_pid=$!
-choose_by_keys Tab Tab Return
+choose_by_keys just_me
 check "Tab, Tab and Return chose JUST ME: the main screen opens" window_of_size 600x600
 sleep 0.5
 screenshot per_user_screen >/dev/null
