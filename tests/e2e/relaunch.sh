@@ -159,6 +159,7 @@ choose_refused "$(dirname "$program")" "without pkexec" "pkexec, which asks for 
 : >"$scratch/asked"
 start_as_nobody "$(dirname "$program")" >"$scratch/app.log" 2>&1 & app_pid=$!
 choose_by_keys just_me
+window_of_size 600x600 || { cat "$scratch/app.log" >&2; screenshot just_me_chosen >/dev/null; }
 check "Tab, Tab and Return chose JUST ME: the main screen opens" window_of_size 600x600
 sleep 0.5
 screenshot per_user_screen >/dev/null
