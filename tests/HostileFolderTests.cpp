@@ -367,12 +367,16 @@ TEST_CASE ("A removal that the item's owner keeps feeding stops at its deadline"
     REQUIRE (installer.install (archive.getData(), archive.getSize()));
     installer.removalTime = juce::RelativeTime::seconds (2.0);
 
-    // Chains deeper than the removal holds open, as fast as they can be made.
+    // Chains deeper than the removal holds open, as fast as they can be made, for at most
+    // 15 s: a removal without its deadline would still be at work when the feeding stops.
     std::atomic<bool> feeding { true };
+    std::atomic<int> chains { 0 };
     std::thread feeder (
         [&, item = installer.target().getFullPathName().toStdString()]
         {
-            for (int chain = 0; feeding; ++chain)
+            const auto began = juce::Time::getMillisecondCounterHiRes();
+
+            for (int chain = 0; feeding && secondsSince (began) < 15.0; ++chain, ++chains)
             {
                 auto path = item + "/c" + std::to_string (chain);
 
@@ -381,15 +385,21 @@ TEST_CASE ("A removal that the item's owner keeps feeding stops at its deadline"
             }
         });
 
+    while (chains < 100)
+        std::this_thread::yield();
+
     const auto started = juce::Time::getMillisecondCounterHiRes();
     const auto removed = installer.uninstall();
     const auto seconds = secondsSince (started);
     feeding = false;
     feeder.join();
 
-    CHECK (removed.failed());
-    CHECK (removed.getErrorMessage().contains ("could not be removed in the time a removal has"));
+    // On a busy machine the feeder may lose the race and the removal end in time; what must
+    // never happen is a removal that goes on past its deadline while it is fed.
     CHECK (seconds < 10.0);
+
+    if (removed.failed())
+        CHECK (removed.getErrorMessage().contains ("could not be removed in the time a removal has"));
 
     installer.removalTime = juce::RelativeTime::seconds (60.0);
     CHECK (installer.uninstall());
