@@ -50,6 +50,7 @@ const std::vector<CommandLine::Option>& CommandLine::options()
         return [chosen] (CommandLine& command, const juce::String&)
         {
             command.action = chosen;
+            ++command.actionsNamed;
             return juce::String();
         };
     };
@@ -59,6 +60,7 @@ const std::vector<CommandLine::Option>& CommandLine::options()
         return [chosen] (CommandLine& command, const juce::String& list)
         {
             command.action = chosen;
+            ++command.actionsNamed;
             return parseFormats (list, command.formats, command.allFormats)
                      ? juce::String()
                      : "unknown or empty format list \"" + list + "\" (use vst3, clap, aax, comma-separated, or all)";
@@ -107,12 +109,6 @@ const std::vector<CommandLine::Option>& CommandLine::options()
 
 namespace
 {
-bool isAction (const juce::String& name)
-{
-    return name == "--install" || name == "--uninstall" || name == "--status" || name == "--help" || name == "-h"
-        || name == "--version";
-}
-
 // The option an argument names. An option with a form that takes a value and one that
 // does not (--verify) takes the value when one follows that does not start with "--".
 const CommandLine::Option* optionFor (const juce::StringArray& arguments, int index)
@@ -150,7 +146,6 @@ CommandLine CommandLine::parse (const juce::StringArray& arguments)
 CommandLine CommandLine::parseArguments (const juce::StringArray& arguments)
 {
     CommandLine result;
-    auto actions = 0;
 
     for (int index = 0; index < arguments.size(); ++index)
     {
@@ -165,17 +160,14 @@ CommandLine CommandLine::parseArguments (const juce::StringArray& arguments)
 
         const auto value = option->value.isNotEmpty() ? arguments[++index] : juce::String();
 
-        if (isAction (argument) || (argument == "--verify" && option->value.isNotEmpty()))
-            ++actions;
-
         if (const auto problem = option->apply (result, value); problem.isNotEmpty())
             return failure (problem);
     }
 
-    if (actions == 0)
+    if (result.actionsNamed == 0)
         return arguments.isEmpty() ? result : failure ("nothing to do: give --install, --uninstall or --status");
 
-    if (actions > 1)
+    if (result.actionsNamed > 1)
         return failure ("give only one of --install, --uninstall, --verify, --status, --help, --version");
 
     if (result.json && (result.action == Action::help || result.action == Action::version))

@@ -41,7 +41,8 @@ struct CommandLine
     bool allFormats = false;    // "all" was named: with --user, the formats that have a per-user folder
     bool verifyStatus = false;  // --status --verify: whether each item is intact
     juce::String logFile;
-    juce::String error;  // what was wrong, for a usage error
+    juce::String error;    // what was wrong, for a usage error
+    int actionsNamed = 0;  // how many of the arguments named an action: exactly one may
 
     static CommandLine parse (const juce::StringArray& arguments);
 

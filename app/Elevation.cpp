@@ -170,7 +170,8 @@ bool Elevation::isPrivileged()
 Elevation::Relaunch Elevation::relaunchElevated (void* ownerWindow, const std::function<void()>& started)
 {
     const auto relaunch = WindowsPlatform::relaunchElevated ({}, ownerWindow, started);
-    return { relaunch.ran, (int) relaunch.exitCode, juce::String::fromUTF8 (relaunch.reason.c_str()) };
+    return { relaunch.ran, (int) relaunch.exitCode,
+             TextDecoding::text (relaunch.reason.c_str()).value_or ("the system's reason is not readable text") };
 }
 
 #else

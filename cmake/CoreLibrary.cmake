@@ -56,6 +56,7 @@ add_library(PluginManagerCore STATIC
     install/SettingsFile.h
     install/TextDecoding.cpp
     install/TextDecoding.h
+    platform/Utf8.h
     install/ZipCentralDirectory.cpp
     install/ZipCentralDirectory.h
     resources/CarriedArchives.cpp

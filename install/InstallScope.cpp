@@ -96,9 +96,13 @@ InstallScope InstallScope::thisUser()
 {
 #if JUCE_WINDOWS
     // The account that runs the process, whoever started it: after an administrator typed a
-    // password at the prompt, the administrator's.
+    // password at the prompt, the administrator's. A folder whose name is not well-formed
+    // text (a lone surrogate) is no folder.
     const auto known = [] (WindowsPlatform::KnownFolder folder)
-    { return juce::File (juce::String::fromUTF8 (WindowsPlatform::knownFolder (folder).c_str())); };
+    {
+        const auto path = TextDecoding::text (WindowsPlatform::knownFolder (folder).c_str());
+        return path.has_value() ? juce::File (*path) : juce::File();
+    };
     auto scope = user (known (WindowsPlatform::KnownFolder::roamingAppData),
                        known (WindowsPlatform::KnownFolder::userProgramFilesCommon), accountHome());
     scope.logFolder = SettingsFile::makerFolder (known (WindowsPlatform::KnownFolder::localAppData));

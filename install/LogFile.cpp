@@ -24,6 +24,9 @@ juce::Result LogFile::append (const juce::String& path, const juce::String& line
     return stream.getStatus();
 }
 
+// The window's log lies in the maker's folder under ProgramData, which only administrators
+// may write, or in the running user's own local application data: no other user can race a
+// path there, so the path may be used.
 juce::Result LogFile::appendKeepingRecent (const juce::File& file, const juce::String& lines, juce::int64 limit)
 {
     file.getParentDirectory().createDirectory();
@@ -78,17 +81,11 @@ juce::String refusal (const struct stat& info, const juce::String& path)
 
     return {};
 }
-}  // namespace
 
-juce::Result LogFile::append (const juce::String& path, const juce::String& lines)
+// Appends to the file name in a folder already held, so that nothing on the way is looked up again.
+juce::Result appendIn (const FolderHandle& folder, const juce::String& name, const juce::String& path,
+                       const juce::String& lines)
 {
-    juce::String why;
-    const auto folder = folderOf (path, why);
-
-    if (! folder.isOpen())
-        return juce::Result::fail (why);
-
-    const auto name = path.fromLastOccurrenceOf ("/", false, false);
     const auto fd = ::openat (folder.native(), name.toRawUTF8(),
                               O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
 
@@ -116,6 +113,18 @@ juce::Result LogFile::append (const juce::String& path, const juce::String& line
 
     return problem.isEmpty() ? juce::Result::ok() : juce::Result::fail (problem);
 }
+}  // namespace
+
+juce::Result LogFile::append (const juce::String& path, const juce::String& lines)
+{
+    juce::String why;
+    const auto folder = folderOf (path, why);
+
+    if (! folder.isOpen())
+        return juce::Result::fail (why);
+
+    return appendIn (folder, path.fromLastOccurrenceOf ("/", false, false), path, lines);
+}
 
 juce::Result LogFile::appendKeepingRecent (const juce::File& file, const juce::String& lines, juce::int64 limit)
 {
@@ -133,7 +142,7 @@ juce::Result LogFile::appendKeepingRecent (const juce::File& file, const juce::S
         && info.st_uid == ::geteuid() && info.st_size > limit)
         ::renameat (folder.native(), name.toRawUTF8(), folder.native(), (name + ".1").toRawUTF8());
 
-    return append (file.getFullPathName(), lines);
+    return appendIn (folder, name, file.getFullPathName(), lines);
 }
 
 #endif

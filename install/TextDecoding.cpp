@@ -1,5 +1,7 @@
 #include "TextDecoding.h"
 
+#include "platform/Utf8.h"
+
 namespace
 {
 // The length of the well-formed character that starts at bytes[i], with its code point;
@@ -153,15 +155,7 @@ juce::String TextDecoding::escaped (const juce::String& text)
 
 void TextDecoding::appendUtf8 (std::string& out, juce::uint32 c)
 {
-    if (c < 0x80)
-        out += (char) c;
-    else if (c < 0x800)
-        out += { (char) (0xc0 | (c >> 6)), (char) (0x80 | (c & 0x3f)) };
-    else if (c < 0x10000)
-        out += { (char) (0xe0 | (c >> 12)), (char) (0x80 | ((c >> 6) & 0x3f)), (char) (0x80 | (c & 0x3f)) };
-    else
-        out += { (char) (0xf0 | (c >> 18)), (char) (0x80 | ((c >> 12) & 0x3f)), (char) (0x80 | ((c >> 6) & 0x3f)),
-                 (char) (0x80 | (c & 0x3f)) };
+    Utf8::append (out, c);
 }
 
 juce::String TextDecoding::decodeFile (const juce::MemoryBlock& block)

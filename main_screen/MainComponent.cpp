@@ -31,7 +31,7 @@ MainComponent::MainComponent (const juce::File& applicationData, const juce::Fil
 }
 
 MainComponent::MainComponent (const InstallScope& installScope)
-    : scope (installScope), perUser (! installScope.isMachineWide())
+    : scope (installScope)
 {
     unit = 9.0f;
     shiftDown = false;
@@ -203,7 +203,7 @@ bool MainComponent::offersFormat (int formatIndex) const
 
 juce::String MainComponent::scopeLine() const
 {
-    if (! perUser)
+    if (scope.isMachineWide())
         return {};
 
     juce::StringArray folders;
@@ -288,7 +288,7 @@ void MainComponent::buttonClicked (juce::Button* button)
     {
         auto& page = openPanel (supportPanel, std::make_unique<panel_support>(), *button);
         page.settingsFolder = settingsFolder;
-        page.perUser = perUser;
+        page.perUser = ! scope.isMachineWide();
     }
     else if (formatNames.contains (name))
     {

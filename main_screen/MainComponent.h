@@ -125,7 +125,6 @@ private:
     juce::Font regularFont (float height) const;
 
     const InstallScope scope;
-    const bool perUser;
     PerFormat<juce::String> noFolderReasons;  // why a format has no folder, where more is known
     juce::StringArray settingsWarnings;
     juce::String failureLine;  // the last pass's reasons, which the help line keeps until it explains a button

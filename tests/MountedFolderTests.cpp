@@ -117,6 +117,14 @@ struct Unmounted
     juce::File point;
     ~Unmounted() { run ("umount " + quoted (point)); }
 };
+
+// Installs an earlier item of two entries, and gives the archive of one that replaces it.
+juce::MemoryBlock installEarlierItem (const ArchiveInstaller& installer)
+{
+    const auto first = zipOf ({ { "Item.vst3/a", "earlier" }, { "Item.vst3/sub/b", "earlier b" } });
+    REQUIRE (installer.install (first.getData(), first.getSize()));
+    return zipOf ({ { "Item.vst3/a", "later" } });
+}
 }  // namespace
 
 TEST_CASE ("A swap into place that fails keeps the earlier install, byte for byte", "[mounts]")
@@ -136,10 +144,8 @@ TEST_CASE ("A swap into place that fails keeps the earlier install, byte for byt
     const Unmounted unmounted { folder };
 
     const ArchiveInstaller installer (folder, "Item.vst3");
-    const auto first = zipOf ({ { "Item.vst3/a", "earlier" }, { "Item.vst3/sub/b", "earlier b" } });
-    REQUIRE (installer.install (first.getData(), first.getSize()));
+    const auto later = installEarlierItem (installer);
     const auto earlier = scratch.snapshot();
-    const auto later = zipOf ({ { "Item.vst3/a", "later" } });
 
     // A mount point cannot be moved: the step that takes the earlier item out of its
     // place fails for real.
@@ -171,10 +177,8 @@ TEST_CASE ("Where the new item cannot take the earlier one's place, the earlier 
     const Unmounted unmounted { folder };
 
     const ArchiveInstaller installer (folder, "Item.vst3");
-    const auto first = zipOf ({ { "Item.vst3/a", "earlier" }, { "Item.vst3/sub/b", "earlier b" } });
-    REQUIRE (installer.install (first.getData(), first.getSize()));
+    const auto later = installEarlierItem (installer);
     const auto earlier = scratch.snapshot();
-    const auto later = zipOf ({ { "Item.vst3/a", "later" } });
 
     // Once the earlier item waits, the new one becomes a mount point, which cannot be moved:
     // the step that puts it in place fails for real.

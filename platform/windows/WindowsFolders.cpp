@@ -1,5 +1,7 @@
 #include "WindowsFolders.h"
 
+#include "platform/Utf8.h"
+
 #ifndef NOMINMAX
 # define NOMINMAX
 #endif
@@ -25,19 +27,6 @@ constexpr DWORD anySharing = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DEL
 bool isHandle (void* handle)
 {
     return handle != nullptr && handle != INVALID_HANDLE_VALUE;
-}
-
-void appendWtf8 (std::string& out, std::uint32_t c)
-{
-    if (c < 0x80)
-        out += (char) c;
-    else if (c < 0x800)
-        out += { (char) (0xc0 | (c >> 6)), (char) (0x80 | (c & 0x3f)) };
-    else if (c < 0x10000)
-        out += { (char) (0xe0 | (c >> 12)), (char) (0x80 | ((c >> 6) & 0x3f)), (char) (0x80 | (c & 0x3f)) };
-    else
-        out += { (char) (0xf0 | (c >> 18)), (char) (0x80 | ((c >> 12) & 0x3f)), (char) (0x80 | ((c >> 6) & 0x3f)),
-                 (char) (0x80 | (c & 0x3f)) };
 }
 
 std::wstring pathIn (void* folder, const std::wstring& name)
@@ -194,7 +183,7 @@ std::string WindowsFolders::wtf8 (const wchar_t* text, size_t count)
             c = 0x10000 + ((c - 0xd800) << 10) + ((std::uint32_t) text[++i] - 0xdc00);
 
         // A lone surrogate is kept as its three-byte form, which is never well-formed UTF-8.
-        appendWtf8 (bytes, c);
+        Utf8::append (bytes, c);
     }
 
     return bytes;

@@ -5,6 +5,9 @@
 // What every group of the Windows checks shares: one line per check, counted.
 void check (bool ok, const std::string& what);
 
+// UTF-8 text as the system's wide characters.
+std::wstring fromUtf8 (const std::string& text);
+
 // A symbolic link at link, made on the Unix side (Wine shows it as a reparse point; Wine 8
 // makes none itself), and its removal as a link.
 bool isLink (const std::wstring& path);

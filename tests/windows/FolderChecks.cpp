@@ -11,15 +11,6 @@
 
 namespace
 {
-std::wstring fromUtf8 (const std::string& text)
-{
-    std::wstring result (text.size(), L'\0');
-    const auto length =
-        MultiByteToWideChar (CP_UTF8, 0, text.data(), (int) text.size(), result.data(), (int) result.size());
-    result.resize ((size_t) std::max (length, 0));
-    return result;
-}
-
 bool exists (const std::wstring& path)
 {
     return GetFileAttributesW (path.c_str()) != INVALID_FILE_ATTRIBUTES;

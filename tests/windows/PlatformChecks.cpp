@@ -12,6 +12,7 @@
 #include <aclapi.h>
 #include <sddl.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
@@ -97,6 +98,15 @@ bool within5Seconds (Condition done)
 }
 
 }  // namespace
+
+std::wstring fromUtf8 (const std::string& text)
+{
+    std::wstring result (text.size(), L'\0');
+    const auto length =
+        MultiByteToWideChar (CP_UTF8, 0, text.data(), (int) text.size(), result.data(), (int) result.size());
+    result.resize ((size_t) std::max (length, 0));
+    return result;
+}
 
 bool isLink (const std::wstring& path)
 {

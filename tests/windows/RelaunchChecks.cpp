@@ -16,15 +16,6 @@
 
 namespace
 {
-std::wstring fromUtf8 (const std::string& text)
-{
-    std::wstring result (text.size(), L'\0');
-    const auto length =
-        MultiByteToWideChar (CP_UTF8, 0, text.data(), (int) text.size(), result.data(), (int) result.size());
-    result.resize ((size_t) std::max (length, 0));
-    return result;
-}
-
 std::string toUtf8 (const std::wstring& text)
 {
     std::string result (text.size() * 3, '\0');
