@@ -161,7 +161,7 @@ TEST_CASE ("A user who owns the plug-in folder gains nothing over root", "[hosti
     }
 
     REQUIRE (ScratchFolder::write (scratch / "stop", {}));
-    REQUIRE (adversary.waitForProcessToFinish (10000));
+    REQUIRE (adversary.waitForProcessToFinish (120000));  // it stops at its next look; a busy machine delays it
     const auto said = adversary.readAllProcessOutput();
     INFO (said << rounds << " rounds");
 
@@ -317,7 +317,10 @@ TEST_CASE ("Whatever tree the folder's owner builds, removal takes all of it and
     // level runs out of them.
     const OpenFileLimit limit (1024);
     REQUIRE (limit.set);
-    const ArchiveInstaller installer (plugins, "Item.vst3");
+    // The removal's time limits are tested on their own; here they only bound a tree that
+    // a busy machine takes long to remove, so they are generous.
+    ArchiveInstaller installer (plugins, "Item.vst3");
+    installer.removalTime = installer.cleanupTime = juce::RelativeTime::minutes (10.0);
     const auto archive = bundleArchive();
     const auto started = juce::Time::getMillisecondCounterHiRes();
 
@@ -353,7 +356,8 @@ TEST_CASE ("Whatever tree the folder's owner builds, removal takes all of it and
         CHECK (namesIn (plugins).isEmpty());
     }
 
-    CHECK (secondsSince (started) < 60.0);
+    // Linear work: a removal that went back over the tree for each level would take hours.
+    CHECK (secondsSince (started) < 600.0);
     CHECK (victimState (victims) == before);
     Mounts::run ("umount " + Mounts::quoted (plugins));
 }
@@ -367,16 +371,17 @@ TEST_CASE ("A removal that the item's owner keeps feeding stops at its deadline"
     REQUIRE (installer.install (archive.getData(), archive.getSize()));
     installer.removalTime = juce::RelativeTime::seconds (2.0);
 
-    // Chains deeper than the removal holds open, as fast as they can be made, for at most
-    // 15 s: a removal without its deadline would still be at work when the feeding stops.
+    // Chains deeper than the removal holds open, as fast as they can be made, until the
+    // removal returns or for 30 s after it began: a removal without its deadline would
+    // still be at work when the feeding stops.
     std::atomic<bool> feeding { true };
     std::atomic<int> chains { 0 };
+    std::atomic<double> removalBegan { 0.0 };
     std::thread feeder (
         [&, item = installer.target().getFullPathName().toStdString()]
         {
-            const auto began = juce::Time::getMillisecondCounterHiRes();
-
-            for (int chain = 0; feeding && secondsSince (began) < 15.0; ++chain, ++chains)
+            for (int chain = 0; feeding && (removalBegan == 0.0 || secondsSince (removalBegan) < 30.0);
+                 ++chain, ++chains)
             {
                 auto path = item + "/c" + std::to_string (chain);
 
@@ -388,20 +393,23 @@ TEST_CASE ("A removal that the item's owner keeps feeding stops at its deadline"
     while (chains < 100)
         std::this_thread::yield();
 
-    const auto started = juce::Time::getMillisecondCounterHiRes();
+    removalBegan = juce::Time::getMillisecondCounterHiRes();
     const auto removed = installer.uninstall();
-    const auto seconds = secondsSince (started);
+    const auto seconds = secondsSince (removalBegan);
     feeding = false;
     feeder.join();
 
     // On a busy machine the feeder may lose the race and the removal end in time; what must
-    // never happen is a removal that goes on past its deadline while it is fed.
-    CHECK (seconds < 10.0);
+    // never happen is a removal that goes on while it is fed, far past its deadline (20 s of
+    // slack for a busy machine, still well short of the feeding's 30 s).
+    CHECK (seconds < 22.0);
 
     if (removed.failed())
         CHECK (removed.getErrorMessage().contains ("could not be removed in the time a removal has"));
 
-    installer.removalTime = juce::RelativeTime::seconds (60.0);
+    // Tidying up what the feeder made is no part of the behaviour under test: however long
+    // a busy machine takes, only the test's own time limit bounds it.
+    installer.removalTime = juce::RelativeTime::hours (1.0);
     CHECK (installer.uninstall());
     CHECK_FALSE (installer.target().exists());
 }

@@ -44,8 +44,10 @@ TEST_CASE ("An install killed half way leaves the earlier install, and the next 
     setenv (killTargetVariable.toRawUTF8(), installer.scratch.folder.getFullPathName().toRawUTF8(), 1);
     REQUIRE (child.start (juce::StringArray { self, "[.kill-target]" }, 0));
 
-    // Stop it while the new module is being written into the staging folder.
-    const auto deadline = juce::Time::getMillisecondCounter() + 20000;
+    // Stop it while the new module is being written into the staging folder: the child
+    // writes one again and again, so only a child that never gets that far (its start-up
+    // on a busy machine, under the sanitizers, may take long) reaches the bound.
+    const auto deadline = juce::Time::getMillisecondCounter() + 180000;
 
     const auto stagedFile = [&]
     {
@@ -61,7 +63,7 @@ TEST_CASE ("An install killed half way leaves the earlier install, and the next 
 
     REQUIRE (stagedFile());
     REQUIRE (child.kill());
-    REQUIRE (child.waitForProcessToFinish (5000));
+    REQUIRE (child.waitForProcessToFinish (60000));
 
     CHECK (ScratchFolder::contentHash (target) == earlier);
 

@@ -18,14 +18,11 @@ done
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$build" --target Benchmark
 
-# The first display number that no X server has taken.
-display=:72
-while xdpyinfo -display "$display" >/dev/null 2>&1; do
-    display=":$((${display#:} + 1))"
-done
-"$root/tests/helpers/display.sh" start "$display"
-trap '"$root/tests/helpers/display.sh" stop "$display"' EXIT
+# A display of its own, on the first number that no X server has taken.
+display_state="$build/bench-display"
+"$root/tests/helpers/display.sh" start "$display_state"
+trap '"$root/tests/helpers/display.sh" stop "$display_state"' EXIT
 
 on_disk="$build/bench-scratch"
 mkdir -p "$on_disk"
-DISPLAY=$display "$build/bench/Benchmark" "$build/generated" "$on_disk"
+DISPLAY=$(cat "$display_state/display") "$build/bench/Benchmark" "$build/generated" "$on_disk"

@@ -15,20 +15,29 @@ case "$action" in
 esac
 
 "$root/tools/install-deps.sh"
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+# Each test run starts its own X display on the first free number (an empty TEST_DISPLAY),
+# so two runs on one machine never meet.
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTEST_DISPLAY= >/dev/null
 cmake --build "$build"
 
 if [ "$action" = run ]; then
     exec "$build/PluginManager_artefacts/Release/td_installer"
 fi
 
-ctest --test-dir "$build" --output-on-failure -j 2
+# Both stages run whatever the first one found, and any failure fails the command.
+failed=()
+ctest --test-dir "$build" --output-on-failure -j 2 || failed+=("the tests in $build")
 
 # The same tests again, built with clang's address and undefined-behaviour
 # sanitizers, and the fuzz targets run for a bounded time each.
 sanitized="$root/build-sanitize"
 cmake -S "$root" -B "$sanitized" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-      -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DPLUGIN_MANAGER_SANITIZE=ON -DTEST_DISPLAY=:73 >/dev/null
+      -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DPLUGIN_MANAGER_SANITIZE=ON -DTEST_DISPLAY= >/dev/null
 cmake --build "$sanitized"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-    ctest --test-dir "$sanitized" --output-on-failure -j 2
+    ctest --test-dir "$sanitized" --output-on-failure -j 2 || failed+=("the sanitizer build's tests in $sanitized")
+
+if [ "${#failed[@]}" -gt 0 ]; then
+    printf 'FAILED: %s\n' "${failed[@]}" >&2
+    exit 1
+fi

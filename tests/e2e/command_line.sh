@@ -96,10 +96,9 @@ check "after two passes every format is whole" says "$out" "^AAX   v1.0.12.0 INS
 check "no staging leftovers" test -z "$(find "$plugins" -name '.*' -print -quit)"
 check "the trees are those of a single pass" test "$(trees)" = "$single"
 
-flock --no-fork "/opt/Tovin Drift/.PluginManagerPass.lock" sleep 8 & holder=$!
-sleep 0.5
+hold_lock "/opt/Tovin Drift/.PluginManagerPass.lock"
 run "$app" --uninstall all
-kill "$holder" 2>/dev/null; wait "$holder" 2>/dev/null || true
+release_lock
 check "a pass that cannot get the lock exits 4" exits 4
 check "and says another pass is running" says "$err" "another install or uninstall is running"
 check "and leaves the items alone" test -f "$clap_module" -a -d "$aax_bundle"
@@ -194,10 +193,9 @@ check "and the earlier install stays" test -f "$vst3_module"
 check "the log names it too" grep -q " install VST3 .* failed: the archive is damaged" "$reasons_log"
 
 # The lock held by another pass, in the log as well.
-flock --no-fork "/opt/Tovin Drift/.PluginManagerPass.lock" sleep 8 & holder=$!
-sleep 0.5
+hold_lock "/opt/Tovin Drift/.PluginManagerPass.lock"
 run "$app" --uninstall vst3 --log "$reasons_log"
-kill "$holder" 2>/dev/null; wait "$holder" 2>/dev/null || true
+release_lock
 check "a held lock is named" says "$err" "(it holds /opt/Tovin Drift/.PluginManagerPass.lock); nothing was done"
 check "and logged" grep -q " uninstall VST3 .* failed: another install or uninstall is running" "$reasons_log"
 

@@ -22,26 +22,29 @@ click_at 150 210   # VST3 row
 click_at 440 210   # CLAP row
 click_at 546 471   # INSTALL
 see "the notice shows over the screen" 350 350 0,0,0
-sleep 3.5
 see "the notice is gone after the fade" 350 350 17,17,17
-check "the CLAP module was installed beside the failure" test -f "$plugins/CLAP/Glass Tundra Lights.clap"
+check "the CLAP module was installed beside the failure" within test -f "$plugins/CLAP/Glass Tundra Lights.clap"
 
 # The help line (content rows 540 to 558, 552 px wide from x 24), read against the
 # expected text drawn in the same face at the same height: JUCE's 18 px font height is
 # its ascent plus descent, 1.257 em for this face.
-shot=$(screenshot failure_help_line)
 convert -background '#111111' -fill '#5d5b5b' -font "$font" -pointsize 14.32 label:"$reason" "$shots/failure_expected.png"
-shown=$(ink_width "$shot" 540 18 552 24)
 expected=$(ink_width "$shots/failure_expected.png" 0 30 600)
-check "the help line shows the failed format's reason ($shown px of text, $expected expected)" \
-    python3 -c "import sys; sys.exit(0 if abs($shown - $expected) <= 6 else 1)"
+help_line_as_wide_as() {
+    local shown
+    shown=$(ink_width "$1" 540 18 552 24)
+    echo "  the help line holds $shown px of text, $2 expected" >&2
+    python3 -c "import sys; sys.exit(0 if abs(${shown:-0} - $2) <= 6 else 1)"
+}
+shows "the help line shows the failed format's reason ($expected px of text)" failure_help_line \
+    help_line_as_wide_as @ "$expected"
 
 point_at 150 282   # onto the AAX row
 changes "the help line explains a button again once the pointer reaches one" "$shot" 24 540 552 18
 
 log="$scratch/log/plugin-manager.log"
-check "the pass left its lines in the window's log" grep -q " install VST3 (no folder) failed: not an absolute path: v$" "$log"
-check "both formats of the pass are in the log" grep -q " install CLAP .*Glass Tundra Lights.clap ok$" "$log"
+check "the pass left its lines in the window's log" within grep -q " install VST3 (no folder) failed: not an absolute path: v$" "$log"
+check "both formats of the pass are in the log" within grep -q " install CLAP .*Glass Tundra Lights.clap ok$" "$log"
 
 close_window
 check "closing ends the process with status 0" test "$exit_status" = 0

@@ -4,16 +4,15 @@ source "$(dirname "$0")/../helpers/e2e.sh"
 
 start_app
 point_at 300 590
-main=$(screenshot main_before_pages)
+main=$(settled main_before_pages) || fail "the main screen's paint never settled"
 
 click_at 54 471   # EULA
 see "the licence page covers the rows" 280 200 17,17,17
-eula=$(screenshot licence_page)
-check "its heading is painted" region_differs "$main" "$eula" 24 10 200 30
+shows "its heading is painted" licence_page region_differs "$main" @ 24 10 200 30
+eula=$(settled licence_page) || fail "the licence page's paint never settled"
 
 point_at 552 33
-hover=$(screenshot licence_close_hover)
-check "the close mark brightens under the pointer" region_differs "$eula" "$hover" 540 21 24 24
+changes "the close mark brightens under the pointer" "$eula" 540 21 24 24
 
 click_at 531 12   # a corner of the close square, outside the drawn circle
 see "the close square closes the licence page" 280 200 71,69,69
@@ -21,14 +20,16 @@ see "the close square closes the licence page" 280 200 71,69,69
 click_at 261 471  # SUPPORT
 see "the support page covers the rows" 280 200 17,17,17
 see "its DISCORD face rests half-transparent" 63 120 94,92,92
-support=$(screenshot support_page)
+shows "the about text is painted" support_page region_differs "$main" @ 60 390 480 60
+# The pointer moves once the page has finished opening: a pointer that arrives while it
+# fades in rests on the fading picture, not on the button.
+settled support_page >/dev/null || fail "the support page's paint never settled"
 point_at 90 120
 see "its DISCORD face deepens under the pointer" 63 120 131,128,128
 xdotool mousedown 1
 see "its DISCORD face turns green while pressed" 63 120 134,207,122
 point_at 300 590   # let go away from the button, so no browser opens
 xdotool mouseup 1
-check "the about text is painted" region_differs "$main" "$support" 60 390 480 60
 
 click_at 552 33
 see "the close mark closes the support page" 280 200 71,69,69

@@ -49,10 +49,11 @@ start_as_nobody() {
 # page the keyboard would be lost on a busy machine, and is sent again. Were the page never
 # to take the keyboard, as before it was given the focus, every key would be lost.
 key_until_changed() {
-    local key=$1 before=$2 top=$3
+    local key=$1 before=$2 top=$3 end
     for _ in 1 2 3; do
         xdotool key "$key"
-        for _ in $(seq 30); do
+        end=$((SECONDS + wait_seconds / 3))
+        while [ "$SECONDS" -lt "$end" ]; do
             region_differs "$before" "$(screenshot keys)" 19 "$top" 442 56 && return 0
             sleep 0.1
         done
@@ -66,20 +67,12 @@ key_until_changed() {
 choose_by_keys() {
     local fresh tabbed
     find_choice
-    for _ in $(seq 100); do
-        [ "$(xdotool getactivewindow 2>/dev/null)" = "$window" ] && break
-        sleep 0.1
-    done
-    # The page as painted, once two looks agree.
-    fresh=$(screenshot choice_page)
-    for _ in $(seq 20); do
-        sleep 0.2
-        region_same "$fresh" "$(screenshot choice_page_again)" 19 106 442 56 && break
-        fresh=$(screenshot choice_page)
-    done
+    active() { [ "$(xdotool getactivewindow 2>/dev/null)" = "$window" ]; }
+    within active || true   # the keys below are sent again where the focus came late
+    fresh=$(settled choice_page) || fail "the choice page's paint never settled"
     key_until_changed Tab "$fresh" 106 || fail "Tab on the freshly opened choice page reached no choice"
     if [ "$1" = just_me ]; then
-        tabbed=$(screenshot choice_page_tabbed)
+        tabbed=$(settled choice_page_tabbed) || fail "the tabbed choice page's paint never settled"
         key_until_changed Tab "$tabbed" 269 || fail "a second Tab did not reach JUST ME"
     fi
     xdotool key Return
@@ -87,11 +80,11 @@ choose_by_keys() {
 
 # The notice's line of words once it shows (the band below its icon), in black and white.
 notice_words() {
-    local shot words="$scratch/$1-words.png"
-    for _ in $(seq 50); do
+    local shot words="$scratch/$1-words.png" end=$((SECONDS + wait_seconds))
+    while [ "$SECONDS" -lt "$end" ]; do
         shot=$(screenshot "$1")
-        convert "$shot" -crop 156x30+222+350 +repage -colorspace gray -threshold 50% "$words"
-        [ "$(convert "$words" -format '%[fx:mean>0.02]' info:)" = 1 ] && { echo "$words"; return 0; }
+        convert "$shot" -crop 156x30+222+350 +repage -colorspace gray -threshold 50% "$words" 2>/dev/null \
+            && [ "$(convert "$words" -format '%[fx:mean>0.02]' info:)" = 1 ] && { echo "$words"; return 0; }
         sleep 0.1
     done
     fail "no notice in $shot"
@@ -114,7 +107,7 @@ start_and_choose() {
     start_as_nobody "$1" >"$scratch/out.log" 2>&1 & app_pid=$!
     if [ "$2" = keys ]; then choose_by_keys everyone; else choose "$2"; fi
     status=0
-    timeout 30 tail --pid="$app_pid" -f /dev/null || fail "the program did not end: $(cat "$scratch/out.log")"
+    timeout $((2 * wait_seconds)) tail --pid="$app_pid" -f /dev/null || fail "the program did not end"
     wait "$app_pid" || status=$?
     app_pid=
 }
@@ -132,11 +125,7 @@ check "the relaunched process's status is the program's" test "$status" = 0
 choose_refused() {
     start_as_nobody "$1" "${4:-}" >"$scratch/out.log" 2>&1 & app_pid=$!
     choose "$everyone"
-    for _ in $(seq 100); do
-        grep -q "no administrator rights" "$scratch/out.log" && break
-        sleep 0.1
-    done
-    check "$2: standard error says why" grep -q "$3" "$scratch/out.log"
+    check "$2: standard error says why" within grep -q "$3" "$scratch/out.log"
     check "$2: the choice page stays open" test "$(window_size)" = 480x480
     changes "$2: the page shows the reason below the choices" "$shots/choice_page.png" 40 413 400 40
     check "$2: pkexec was not asked" test ! -s "$scratch/asked"
@@ -159,10 +148,8 @@ choose_refused "$(dirname "$program")" "without pkexec" "pkexec, which asks for 
 : >"$scratch/asked"
 start_as_nobody "$(dirname "$program")" >"$scratch/app.log" 2>&1 & app_pid=$!
 choose_by_keys just_me
-window_of_size 600x600 || { cat "$scratch/app.log" >&2; screenshot just_me_chosen >/dev/null; }
 check "Tab, Tab and Return chose JUST ME: the main screen opens" window_of_size 600x600
-sleep 0.5
-screenshot per_user_screen >/dev/null
+settled per_user_screen >/dev/null || fail "the per-user screen's paint never settled"
 click_at 150 270   # the AAX row, which has no folder here
 click_at 150 210   # VST3 row
 click_at 546 471   # INSTALL

@@ -6,25 +6,26 @@ mkdir -p "$plugins/AAX/Glass Tundra Lights.aaxplugin"   # an installed AAX, as f
 start_app
 
 point_at 300 590
-rest=$(screenshot rest)
+rest=$(settled rest) || fail "the resting screen's paint never settled"
 point_at 528 147
-select=$(screenshot hover_select_all)
+changes "hovering SELECT ALL shades it" "$rest" 480 120 120 50
+select=$(settled hover_select_all) || fail "the hovered SELECT ALL's paint never settled"
 check "hovering SELECT ALL keeps what the help line showed" region_same "$rest" "$select" 24 540 552 18
 
 point_at 150 210
 see "hovering a missing format lightens its row" 280 200 94,92,92
-vst3=$(screenshot hover_vst3)
-check "hovering a row writes the help line" region_differs "$rest" "$vst3" 24 540 552 18
+shows "hovering a row writes the help line" hover_vst3 region_differs "$rest" @ 24 540 552 18
+vst3=$(settled hover_vst3) || fail "the hovered row's paint never settled"
 
 point_at 150 282
 see "hovering an installed format shows full blue" 280 270 0,148,216
-aax=$(screenshot hover_aax)
+aax=$(settled hover_aax) || fail "the hovered AAX row's paint never settled"
 check "an installed format's help line differs from a missing one's" region_differs "$vst3" "$aax" 24 540 552 18
 
 point_at 300 590
 see "leaving a button empties the help line" 300 549 17,17,17
 see "leaving the row restores its resting shade" 280 200 71,69,69
-left=$(screenshot left)
+left=$(settled left) || fail "the screen's paint never settled once the pointer left"
 
 point_at 546 471
 see "hovering an extras button deepens its shade" 520 470 131,128,128

@@ -46,12 +46,10 @@ run as_user "$scratch/td_installer" --user --install aax
 check "AAX per user fails" exits 1
 check "with that reason" says "$out" "^AAX install failed: AAX has no per-user folder; install it for everyone"
 
-# Started directly, not through the function, so that $! is the lock's holder itself.
-setpriv --reuid="$uid" --regid="$uid" --clear-groups \
-    flock --no-fork "$home/.config/Tovin Drift/.PluginManagerPass.lock" sleep 8 & holder=$!
-sleep 0.5
+# Held by the user, not through as_user, so that $holder is the lock's holder itself.
+hold_lock "$home/.config/Tovin Drift/.PluginManagerPass.lock" setpriv --reuid="$uid" --regid="$uid" --clear-groups
 run as_user "$scratch/td_installer" --user --uninstall all
-kill "$holder" 2>/dev/null; wait "$holder" 2>/dev/null || true
+release_lock
 check "a second per-user pass waits and fails with the busy status" exits 4
 check "and leaves the items alone" test -f "$home/.clap/Glass Tundra Lights.clap"
 

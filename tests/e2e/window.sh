@@ -8,19 +8,17 @@ source "$(dirname "$0")/../helpers/e2e.sh"
 umask 000
 start_app
 umask 022
-check "folders made under a caller's umask 000 are not writable by others" \
-    test "$(stat -c %a "$plugins/VST3" "$plugins/CLAP" "$plugins/AAX" | sort -u)" = 755
+modes() { test "$(stat -c %a "$plugins/VST3" "$plugins/CLAP" "$plugins/AAX" | sort -u)" = 755; }
+check "folders made under a caller's umask 000 are not writable by others" within modes
 
-check "the window's content starts at 600 by 600" test "$(window_size)" = 600x600
-screenshot window_600 >/dev/null
+check "the window's content starts at 600 by 600" size_becomes 600x600
+cp "$shots/start.png" "$shots/window_600.png"
 
 xdotool windowsize "$window" 800 700
 check "a resize by the window manager ends square" size_becomes 800x800
-sleep 0.5
-
-shot=$(screenshot window_800)
-check "the screen scales with the window: top bar" pixel_is "$shot" 400 4 0,148,216
-check "the screen scales with the window: formats rule" pixel_is "$shot" 400 221 170,166,166
+see "the screen scales with the window: top bar" 400 4 0,148,216
+see "the screen scales with the window: formats rule" 400 221 170,166,166
+cp "$shot" "$shots/window_800.png"
 
 xdotool windowsize "$window" 780 700
 check "a resize that mostly changes the height ends square on the height" size_becomes 700x700
@@ -38,21 +36,14 @@ square_on_screen() {
     echo "  the content area is ${w}x${h} at $x,$y" >&2
     return 1
 }
-settles_square() {
-    for _ in $(seq 50); do
-        square_on_screen "$1" 2>/dev/null && return 0
-        sleep 0.1
-    done
-    square_on_screen "$1"
-}
+settles_square() { within square_on_screen "$1"; }
 
 double_click_title
 check "a maximise ends square, as large as the screen's height allows and inside the screen" settles_square 1100
-sleep 0.5
-shot=$(screenshot window_maximised)
 side=$(window_size | cut -dx -f1)
-check "the maximised screen is painted: top bar" pixel_is "$shot" $((side / 2)) 4 0,148,216
-check "the maximised screen is painted: bottom edge" pixel_is "$shot" $((side / 2)) $((side - 3)) 17,17,17
+see "the maximised screen is painted: top bar" $((side / 2)) 4 0,148,216
+see "the maximised screen is painted: bottom edge" $((side / 2)) $((side - 3)) 17,17,17
+cp "$shot" "$shots/window_maximised.png"
 
 double_click_title
 check "restoring it ends square again" settles_square 300

@@ -21,8 +21,10 @@ inline void dispatchQueuedEvents()
 }
 
 // Runs the message loop for a while, so that timers (the shared animator's fades)
-// and asynchronous calls happen. The framework's own timed loop is compiled only
-// with modal loops permitted, which the shared framework library leaves out.
+// and asynchronous calls happen, and then until every message posted so far has been
+// handled: on a busy machine the time may be up before the loop has run at all. The
+// framework's own timed loop is compiled only with modal loops permitted, which the
+// shared framework library leaves out.
 inline void pumpMessages (int milliseconds)
 {
     const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) milliseconds;
@@ -34,4 +36,24 @@ inline void pumpMessages (int milliseconds)
         if (! juce::detail::dispatchNextMessageOnSystemQueue (true))
             juce::Thread::sleep (1);
     }
+
+    // Bounded, since a running animation posts its next step as it handles one.
+    dispatchQueuedEvents();
+
+    for (int handled = 0; handled < 1000 && juce::detail::dispatchNextMessageOnSystemQueue (true); ++handled)
+    {
+    }
+}
+
+// Runs the message loop until a state holds or a bound of the test's own has passed, and
+// says whether it holds: for what a timer brings about, which a busy machine delays.
+template <typename Condition>
+bool pumpMessagesUntil (Condition&& holds, int boundMilliseconds = 60000)
+{
+    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) boundMilliseconds;
+
+    while (! holds() && juce::Time::getMillisecondCounter() < end)
+        pumpMessages (10);
+
+    return holds();
 }

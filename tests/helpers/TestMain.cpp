@@ -4,6 +4,7 @@
 #include "theme/CustomLookAndFeel.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <iostream>
 
 int main (int argc, char* argv[])
@@ -12,6 +13,12 @@ int main (int argc, char* argv[])
     // listing the tests does not.
     const auto listing =
         std::any_of (argv + 1, argv + argc, [] (const char* arg) { return juce::String (arg).startsWith ("--list"); });
+
+    // The display this run's fixture started names itself in a file of the build folder.
+    if (const auto state = juce::SystemStats::getEnvironmentVariable ("TEST_DISPLAY_STATE", {}); state.isNotEmpty())
+        if (const auto display = juce::File (state).getChildFile ("display").loadFileAsString().trim();
+            display.isNotEmpty())
+            setenv ("DISPLAY", display.toRawUTF8(), 1);
 
     if (! listing && juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
     {

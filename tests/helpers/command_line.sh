@@ -23,3 +23,15 @@ run() {
 }
 exits() { [ "$status" = "$1" ] || { echo "  exit status $status, expected $1; out: $out; err: $err" >&2; return 1; }; }
 says() { grep -q -- "$2" <<<"$1" || { echo "  \"$2\" not in: $1" >&2; return 1; }; }
+
+# Holds a pass's lock file as another pass would, until release_lock, and returns once it
+# is held: hold_lock FILE [a command that runs what follows as another user]. The holder
+# is the lock's process itself ($holder), which a test ends.
+hold_lock() {
+    local file=$1
+    shift
+    "$@" flock --no-fork "$file" sleep 600 & holder=$!
+    within lock_held "$file" || fail "the lock $file was never taken"
+}
+lock_held() { [ -e "$1" ] && ! flock -n "$1" true; }
+release_lock() { kill "$holder" 2>/dev/null; wait "$holder" 2>/dev/null || true; }

@@ -15,13 +15,51 @@ source "$helpers/machine_locations.sh"
 app=$1
 scratch=$(mktemp -d /tmp/plugin-manager-e2e.XXXXXX)
 plugins="$scratch/plugins"
-shots="${TEST_ARTEFACT_DIR:-$scratch}"
+# Each script's screenshots and, when it fails, what shows why, in a folder of its own.
+shots="${TEST_ARTEFACT_DIR:-$scratch}/$(basename "$0" .sh)"
+rm -rf "$shots"
 mkdir -p "$plugins" "$shots"
 app_pid=
 window=
 
-fail() { echo "FAILED: $*" >&2; exit 1; }
+# How long a check waits for the state it checks, in seconds: a bound of the test's own,
+# far beyond what the program needs, so that only a state that never comes fails.
+wait_seconds=30
+
+# The display this run's fixture started (see display.sh) names itself in the build folder.
+if [ -n "${TEST_DISPLAY_STATE:-}" ]; then
+    DISPLAY=$(cat "$TEST_DISPLAY_STATE/display") || { echo "no display started in $TEST_DISPLAY_STATE" >&2; exit 1; }
+    export DISPLAY
+fi
+
+# Keeps what shows why a check failed: the window (or the whole screen) as it is now and
+# everything the program said.
+keep_evidence() {
+    if [ -n "$window" ] && import -window "$window" "$shots/failed.png" 2>/dev/null; then :
+    else import -window root "$shots/failed.png" 2>/dev/null || true; fi
+    for log in app.log out.log; do
+        [ -f "$scratch/$log" ] && cp "$scratch/$log" "$shots/$log"
+    done
+    cp -r "$scratch/log" "$shots/window-log" 2>/dev/null || true
+    echo "  kept in $shots: the screen at the failure (failed.png) and the program's output" >&2
+    for log in app.log out.log; do
+        [ -s "$shots/$log" ] && { echo "  the program's $log ends:" >&2; tail -n 20 "$shots/$log" >&2; }
+    done
+    return 0
+}
+
+fail() { echo "FAILED: $*" >&2; keep_evidence; exit 1; }
 check() { local what=$1; shift; "$@" || fail "$what"; echo "ok: $what"; }
+
+# Runs a command again and again until it succeeds or wait_seconds have passed; its
+# output of the last try is shown.
+within() {
+    local end=$((SECONDS + wait_seconds))
+    until "$@" 2>/dev/null; do
+        [ "$SECONDS" -lt "$end" ] || { "$@"; return; }
+        sleep 0.1
+    done
+}
 
 cleanup() {
     if [ -n "$app_pid" ]; then
@@ -54,7 +92,7 @@ start_app() {
     app_pid=$!
     find_window
     xdotool windowactivate --sync "$window" >/dev/null 2>&1 || true
-    sleep 0.5
+    settled start >/dev/null || fail "the window's first paint never settled"
 }
 
 # Finds this test's window (one from the test before may still be going away).
@@ -62,40 +100,39 @@ start_app() {
 # BadWindow error when another test's window goes away during the walk, so a
 # failed walk is simply tried again.
 find_window() {
-    for _ in $(seq 300); do
+    local end=$((SECONDS + 2 * wait_seconds))
+    while [ "$SECONDS" -lt "$end" ]; do
         window=$(xdotool search --onlyvisible --pid "$app_pid" --name '^td_installer$' 2>/dev/null | head -n 1) || true
         [ -n "$window" ] && return 0
         kill -0 "$app_pid" 2>/dev/null || break
         sleep 0.1
     done
-    cat "$scratch/app.log" >&2
     fail "no window named td_installer"
 }
 
 # The choice page's window, and a click on one of its two choices (its content is
 # 480 px square: EVERYONE across 22 to 34 hundredths of it, JUST ME across 56 to 68).
 find_choice() {
-    for _ in $(seq 300); do
+    local end=$((SECONDS + 2 * wait_seconds))
+    while [ "$SECONDS" -lt "$end" ]; do
         window=$(xdotool search --onlyvisible --name '^td_installer$' 2>/dev/null | head -n 1) || true
-        [ -n "$window" ] && [ "$(window_size)" = 480x480 ] && return 0
+        [ -n "$window" ] && [ "$(window_size 2>/dev/null)" = 480x480 ] && return 0
         sleep 0.1
     done
-    cat "$scratch/out.log" >&2 2>/dev/null || true
-    fail "no choice page"
+    fail "no choice page within $((2 * wait_seconds)) s"
 }
 choose() {
     find_choice
-    sleep 0.5
-    screenshot choice_page >/dev/null
+    settled choice_page >/dev/null || fail "the choice page's paint never settled"
     click_at 240 "$1"
 }
 everyone=134 just_me=298
 
-# Takes the program's window whose content area has a size, waiting up to 30 s for it
-# to open: another of its windows (the choice page) may still be there meanwhile.
+# Takes the program's window whose content area has a size, waiting for it to open:
+# another of its windows (the choice page) may still be there meanwhile.
 window_of_size() {
-    local found
-    for _ in $(seq 300); do
+    local found end=$((SECONDS + 2 * wait_seconds))
+    while [ "$SECONDS" -lt "$end" ]; do
         for found in $(xdotool search --onlyvisible --name '^td_installer$' 2>/dev/null); do
             window=$found
             [ "$(window_size 2>/dev/null)" = "$1" ] && return 0
@@ -106,36 +143,31 @@ window_of_size() {
     return 1
 }
 
-# Runs a check again for up to 10 s until it holds, while the program catches up.
-eventually() {
-    for _ in $(seq 100); do
-        "$@" 2>/dev/null && return 0
-        sleep 0.1
-    done
-    "$@"
-}
+# Runs a check again until it holds, while the program catches up (a file it writes, a
+# line in its log); the old name of within.
+eventually() { within "$@"; }
 
 # Width and height of the window's content area.
 window_size() {
     xwininfo -id "$window" | awk '/Width:/ { w = $2 } /Height:/ { h = $2 } END { print w "x" h }'
 }
 
-# Waits a few seconds for the content area to reach a size.
-size_becomes() {
-    for _ in $(seq 50); do
-        [ "$(window_size)" = "$1" ] && return 0
-        sleep 0.1
-    done
+# Waits for the content area to reach a size.
+size_is() {
+    [ "$(window_size)" = "$1" ] && return 0
     echo "  the content area is $(window_size)" >&2
     return 1
 }
+size_becomes() { within size_is "$1"; }
 
 # Moves the real pointer to a point of the content area (pixels from its top left).
 point_at() { xdotool mousemove --window "$window" "$1" "$2"; sleep 0.3; }
 click_at() { point_at "$1" "$2"; xdotool click 1; sleep 0.4; }
 
+# A screenshot of the window, its path printed; none where the window has gone.
 screenshot() {
-    import -window "$window" "$shots/$1.png"
+    rm -f "$shots/$1.png"
+    import -window "$window" "$shots/$1.png" 2>/dev/null || echo "  no screenshot of window $window" >&2
     echo "$shots/$1.png"
 }
 
@@ -156,36 +188,74 @@ sys.exit(0 if all(abs(x - y) <= 6 for x, y in zip(a, e)) else 1)
 PY
 }
 
-# True when two screenshots differ inside the rectangle x,y,w,h.
+# A digest of the rectangle x,y,w,h of a screenshot; fails when there is no such picture.
+region_digest() { convert "$1" -crop "$4x$5+$2+$3" rgb:- | md5sum; }
+
+# True when two screenshots differ inside the rectangle x,y,w,h; false, too, when either
+# cannot be read.
 region_differs() {
-    local geometry="$5x$6+$3+$4"
-    ! cmp -s <(convert "$1" -crop "$geometry" rgb:-) <(convert "$2" -crop "$geometry" rgb:-)
+    local a b
+    a=$(region_digest "$1" "$3" "$4" "$5" "$6") && b=$(region_digest "$2" "$3" "$4" "$5" "$6") || return 2
+    [ "$a" != "$b" ]
 }
 
-region_same() { ! region_differs "$@"; }
+region_same() {
+    local a b
+    a=$(region_digest "$1" "$3" "$4" "$5" "$6") && b=$(region_digest "$2" "$3" "$4" "$5" "$6") || return 2
+    [ "$a" = "$b" ]
+}
 
-# Checks that a region of the window comes to differ from an earlier screenshot,
-# looking again for a few seconds while the program catches up.
+# The one way a script checks what the window shows: it takes screenshots until the
+# check holds of one, for up to wait_seconds, and fails with the last one kept.
+#   shows WHAT NAME CHECK ARGS...
+# runs CHECK ARGS... with each @ among ARGS replaced by a fresh screenshot, saved as
+# NAME.png; the one the check held of is left in $shot, for later checks to compare with.
+shows() {
+    local what=$1 name=$2 arg end=$((SECONDS + wait_seconds))
+    shift 2
+    local -a command
+    while :; do
+        shot=$(screenshot "$name")
+        command=()
+        for arg in "$@"; do
+            [ "$arg" = @ ] && command+=("$shot") || command+=("$arg")
+        done
+        "${command[@]}" 2>/dev/null && { echo "ok: $what"; return 0; }
+        [ "$SECONDS" -lt "$end" ] || break
+        sleep 0.1
+    done
+    "${command[@]}" || true
+    fail "$what (after $wait_seconds s; the last look is $shot)"
+}
+
+# Checks that a region of the window comes to differ from an earlier screenshot.
 changes() {
     local what=$1 before=$2 x=$3 y=$4 w=$5 h=$6
-    for _ in $(seq 30); do
-        region_differs "$before" "$(screenshot "changes")" "$x" "$y" "$w" "$h" && { echo "ok: $what"; return 0; }
-        sleep 0.2
-    done
-    fail "$what"
+    shows "$what" changes region_differs "$before" @ "$x" "$y" "$w" "$h"
 }
 
-# Checks a pixel of the window, looking again for a few seconds while the program
-# catches up: a busy machine may take a while to repaint.
+# Checks that a pixel of the window comes to show a colour: a busy machine may take a
+# while to repaint.
 see() {
-    local what=$1 x=$2 y=$3 colour=$4 shot
-    for _ in $(seq 30); do
-        shot=$(screenshot "see")
-        pixel_is "$shot" "$x" "$y" "$colour" 2>/dev/null && { echo "ok: $what"; return 0; }
+    local what=$1 x=$2 y=$3 colour=$4
+    shows "$what" see pixel_is @ "$x" "$y" "$colour"
+}
+
+# A screenshot of the window once its picture holds still (two looks a moment apart
+# agree), as the base of a later comparison: the program has painted what the last
+# event asked for. Prints its path; fails when the picture never holds still.
+settled() {
+    local name=$1 last now end=$((SECONDS + wait_seconds))
+    last=$(screenshot "$name")
+    while [ "$SECONDS" -lt "$end" ]; do
         sleep 0.2
+        now=$(screenshot "$name-again")
+        [ -s "$last" ] && [ -s "$now" ] && cmp -s <(convert "$last" rgb:-) <(convert "$now" rgb:-) \
+            && { rm -f "$now"; echo "$last"; return 0; }
+        mv "$now" "$last"
     done
-    pixel_is "$shot" "$x" "$y" "$colour" || true
-    fail "$what"
+    echo "  the window's picture kept changing for $wait_seconds s" >&2
+    return 1
 }
 
 # CPU time the program has used so far, in clock ticks.
@@ -234,7 +304,9 @@ focus_window() {
 # What the program and its window were doing, for a failure message.
 describe_app() {
     local stat wm="not running"
-    kill -0 "$(cat "/tmp/plugin-manager-display-${DISPLAY#:}/openbox.pid" 2>/dev/null)" 2>/dev/null && wm=running
+    local loop
+    read -r loop _ 2>/dev/null <"${TEST_DISPLAY_STATE:-/nonexistent}/openbox.pid" \
+        && pgrep -P "$loop" -x openbox >/dev/null && wm=running
     stat=$(cat "/proc/$app_pid/stat" 2>/dev/null) || { echo "the process has ended (the window manager is $wm)"; return; }
     echo "the process is in state $(awk '{ print $3 }' <<<"$stat") with $(cpu_ticks) ticks of CPU used," \
         "waiting in $(cat "/proc/$app_pid/wchan" 2>/dev/null || echo '?');" \
