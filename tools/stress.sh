@@ -14,7 +14,9 @@ plain_runs=${PLAIN_RUNS:-3} sanitizer_runs=${SANITIZER_RUNS:-2}
 logs="$root/build/stress"
 mkdir -p "$logs"
 
-for folder in "$build" "$sanitized"; do
+for folder in "$build:$plain_runs" "$sanitized:$sanitizer_runs"; do
+    [ "${folder##*:}" -gt 0 ] || continue
+    folder=${folder%:*}
     [ -f "$folder/CTestTestfile.cmake" ] || { echo "$folder is not built: run tools/setup.sh test first" >&2; exit 2; }
     cmake --build "$folder" >/dev/null || { echo "building $folder failed" >&2; exit 2; }
 done
