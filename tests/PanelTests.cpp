@@ -93,7 +93,8 @@ TEST_CASE ("A pass ends with the notice fading out while clicks reach the screen
     SECTION ("after three seconds it is invisible with alpha 0")
     {
         pumpMessages (3000);
-        CHECK (pumpMessagesUntil ([panel] { return ! juce::Desktop::getInstance().getAnimator().isAnimating (panel); }));
+        CHECK (
+            pumpMessagesUntil ([panel] { return ! juce::Desktop::getInstance().getAnimator().isAnimating (panel); }));
         CHECK_FALSE (panel->isVisible());
         CHECK (panel->getAlpha() == 0.0f);
     }
