@@ -305,8 +305,11 @@ void measureLocation (const juce::String& label, const juce::File& base, juce::S
     };
 
     // Over an intact install: verifying it, and an install that finds nothing to do.
-    const auto pass = [&] { return InstallPass (screen->settingsFolder, screen->productName, { screen->formatFolders },
-                                                   CarriedArchives::all()); };
+    const auto pass = [&]
+    {
+        return InstallPass (screen->settingsFolder, screen->productName, { screen->formatFolders },
+                            CarriedArchives::all());
+    };
     const auto allIntact = [&]
     {
         const auto reports = pass().verify ({ true, true, true });
@@ -408,9 +411,9 @@ void measureLocation (const juce::String& label, const juce::File& base, juce::S
     ratios.add (ratio ("install / unzip (" + label + ")", install.wall.median / unzip.median, 1.0));
     ratios.add (ratio ("install / floor (" + label + ")", install.wall.median / floor.median, 1.15));
     ratios.add (ratio ("uninstall / rm -rf (" + label + ")", uninstall.median / removeTree.median, 1.1));
-    ratios.add (ratio ("verify / install (" + label + ")", verify.median / install.wall.median, 0.25));
+    ratios.add (ratio ("verify / install (" + label + ")", verify.median / install.wall.median, 0.2));
     ratios.add (
-        ratio ("unchanged install / install (" + label + ")", installUnchanged.median / install.wall.median, 0.25));
+        ratio ("unchanged install / install (" + label + ")", installUnchanged.median / install.wall.median, 0.2));
 }
 }  // namespace
 

@@ -27,6 +27,7 @@ add_library(PluginManagerCore STATIC
     install/NativeName.h
     install/ItemVerifier.cpp
     install/ItemVerifier.h
+    install/ItemVerifierFile.h
     install/InstallPass.cpp
     install/InstallPass.h
     install/PluginFolders.cpp
@@ -98,6 +99,7 @@ link_inflate_library(PluginManagerCore)
 # under Wine on its own (tests/windows).
 if(NOT WIN32)
     target_sources(PluginManagerCore PRIVATE
+        install/ItemVerifierFilePosix.cpp
         install/PathWalk.cpp
         install/PathWalk.h
         install/TreeRemoval.cpp
@@ -110,6 +112,7 @@ endif()
 
 if(WIN32)
     target_sources(PluginManagerCore PRIVATE
+        install/ItemVerifierFileWindows.cpp
         platform/windows/WindowsFolders.cpp
         platform/windows/WindowsFolders.h
         platform/windows/WindowsPlatform.cpp

@@ -3,54 +3,70 @@
 #include "Sha256.h"
 
 #include <algorithm>
+#include <atomic>
 #include <future>
 #include <thread>
-#include <vector>
 
-namespace
+size_t ContentDigest::blocksOf (juce::int64 size)
 {
-juce::String digestOfList (const std::vector<juce::String>& blockDigests)
+    return size <= 0 ? 0 : (size_t) ((size + (juce::int64) blockSize - 1) / (juce::int64) blockSize);
+}
+
+juce::String ContentDigest::ofBlockDigests (const std::vector<juce::String>& blockDigests)
 {
     Sha256 list;
 
     for (const auto& digest : blockDigests)
     {
+        if (digest.isEmpty())
+            return {};
+
         const auto line = digest + "\n";
         list.add (line.toRawUTF8(), line.getNumBytesAsUTF8());
     }
 
     return list.finish();
 }
-}  // namespace
 
-juce::String ContentDigest::of (const void* data, size_t size)
+size_t ContentDigest::workersFor (size_t count)
 {
-    const auto blocks = (size + blockSize - 1) / blockSize;
-    const auto workers = std::min<size_t> (blocks, std::max (1u, std::thread::hardware_concurrency()));
-    std::vector<juce::String> digests (blocks);
+    return std::min<size_t> (count, std::max (1u, std::thread::hardware_concurrency()));
+}
 
-    // Every worker takes every workers-th block; the calling thread is the first of them.
-    const auto hashBlocks = [&] (size_t first)
+void ContentDigest::onEveryCore (size_t count, const std::function<void (size_t task, size_t worker)>& work)
+{
+    std::atomic<size_t> next { 0 };
+    const auto takeTasks = [&] (size_t worker)
     {
-        for (auto block = first; block < blocks; block += workers)
-        {
-            const auto start = block * blockSize;
-            digests[block] = Sha256::of (static_cast<const char*> (data) + start, std::min (blockSize, size - start));
-        }
+        for (auto task = next++; task < count; task = next++)
+            work (task, worker);
     };
 
+    // Where no thread can be had, the calling thread does the tasks alone.
     std::vector<std::future<void>> others;
 
-    for (size_t worker = 1; worker < workers; ++worker)
-        others.push_back (std::async (std::launch::async, hashBlocks, worker));
+    for (size_t worker = 1; worker < workersFor (count); ++worker)
+        others.push_back (std::async (std::launch::async | std::launch::deferred, takeTasks, worker));
 
-    hashBlocks (0);
+    takeTasks (0);
 
     for (auto& other : others)
         other.get();
+}
 
-    const auto failed = std::any_of (digests.begin(), digests.end(), [] (const auto& d) { return d.isEmpty(); });
-    return failed ? juce::String() : digestOfList (digests);
+juce::String ContentDigest::of (const void* data, size_t size)
+{
+    std::vector<juce::String> digests (blocksOf ((juce::int64) size));
+
+    onEveryCore (digests.size(),
+                 [&] (size_t block, size_t)
+                 {
+                     const auto start = block * blockSize;
+                     digests[block] =
+                         Sha256::of (static_cast<const char*> (data) + start, std::min (blockSize, size - start));
+                 });
+
+    return ofBlockDigests (digests);
 }
 
 std::optional<juce::String> ContentDigest::of (juce::InputStream& in, juce::int64 size)
@@ -86,5 +102,5 @@ std::optional<juce::String> ContentDigest::of (juce::InputStream& in, juce::int6
     if (total != size)
         return std::nullopt;
 
-    return digestOfList (digests);
+    return ofBlockDigests (digests);
 }

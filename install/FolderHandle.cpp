@@ -287,8 +287,8 @@ namespace
 {
 bool folderInfo (int handle, const NativeName& name, struct stat& info)
 {
-    const auto found = name.isEmpty() ? fstat (handle, &info) == 0
-                                      : fstatat (handle, name.bytes(), &info, AT_SYMLINK_NOFOLLOW) == 0;
+    const auto found =
+        name.isEmpty() ? fstat (handle, &info) == 0 : fstatat (handle, name.bytes(), &info, AT_SYMLINK_NOFOLLOW) == 0;
 
     return found && S_ISDIR (info.st_mode) && info.st_uid == geteuid();
 }
@@ -316,6 +316,11 @@ juce::String FolderHandle::protectionProblem (const NativeName& name) const
     if (fstatat (handle, name.bytes(), &info, AT_SYMLINK_NOFOLLOW) != 0)
         return FailureReason::ofError (errno, name.shown());
 
+    return protectionProblem (info);
+}
+
+juce::String FolderHandle::protectionProblem (const struct stat& info)
+{
     const auto mode = info.st_mode & 07777;
     const auto wanted = S_ISDIR (info.st_mode) ? 0755u : 0644u;
 
@@ -585,7 +590,7 @@ FolderHandle::MoveResult FolderHandle::move (const NativeName& name, const Folde
                  : MoveResult::destinationMissing;
 
     return WindowsFolders::move (handle, name.wide(), destination.handle, newName.wide()) ? MoveResult::moved
-                                                                                        : MoveResult::failed;
+                                                                                          : MoveResult::failed;
 }
 
 bool FolderHandle::sync (bool recursive) const

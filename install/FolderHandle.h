@@ -9,6 +9,7 @@
 #include <vector>
 
 #if ! JUCE_WINDOWS
+# include <sys/stat.h>
 # include <sys/types.h>
 #endif
 
@@ -106,6 +107,11 @@ public:
     // 0644: no set-id bits, no write for group or others); otherwise the owner or the mode
     // found, in words. A link is never followed.
     juce::String protectionProblem (const NativeName& name) const;
+
+#if ! JUCE_WINDOWS
+    // The same of what an open descriptor's fstat found.
+    static juce::String protectionProblem (const struct stat& info);
+#endif
 
     // Every name in the folder, as the bytes the system holds.
     std::vector<NativeName> childNames() const;

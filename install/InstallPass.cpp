@@ -4,7 +4,9 @@
 #include "InstalledState.h"
 #include "PassLock.h"
 
+#include <deque>
 #include <future>
+#include <optional>
 
 namespace
 {
@@ -19,12 +21,13 @@ FormatOutcome outcomeOf (const juce::Result& result, InstallPass::Outcome onSucc
     return { result.wasOk() ? onSuccess : InstallPass::Outcome::failed, result.getErrorMessage() };
 }
 
+// verdict: what the unchanged test found the item to be; nothing when the install is forced.
 FormatOutcome installOrUninstall (const juce::File& folder, const InstallPass::Archive& archive,
-                                  const InstalledState& state, int formatIndex, InstallPass::Mode mode, bool force)
+                                  const InstalledState& state, int formatIndex, InstallPass::Mode mode,
+                                  std::optional<ItemVerifier::Verdict> verdict)
 {
     using Outcome = InstallPass::Outcome;
-    const auto item = state.installedFileName (formatIndex);
-    ArchiveInstaller installer (folder, item);
+    ArchiveInstaller installer (folder, state.installedFileName (formatIndex));
     installer.removesLeftovers = false;
 
     if (mode == InstallPass::Mode::uninstall)
@@ -33,19 +36,10 @@ FormatOutcome installOrUninstall (const juce::File& folder, const InstallPass::A
         return outcomeOf (installer.uninstall(), wasThere ? Outcome::succeeded : Outcome::unchanged);
     }
 
-    auto done = Outcome::succeeded;
+    if (verdict == ItemVerifier::Verdict::intact)
+        return { Outcome::unchanged, {} };
 
-    if (! force)
-    {
-        const auto report = ItemVerifier (folder, item).verify (archive.data, archive.size, archive.digests);
-
-        if (report.verdict == ItemVerifier::Verdict::intact)
-            return { Outcome::unchanged, {} };
-
-        if (report.verdict == ItemVerifier::Verdict::modified)
-            done = Outcome::repaired;
-    }
-
+    const auto done = verdict == ItemVerifier::Verdict::modified ? Outcome::repaired : Outcome::succeeded;
     return outcomeOf (installer.install (archive.data, archive.size, archive.memory), done);
 }
 }  // namespace
@@ -61,8 +55,8 @@ bool InstallPass::Result::allSucceeded() const
         && std::none_of (outcomes.begin(), outcomes.end(), [] (auto outcome) { return outcome == Outcome::failed; });
 }
 
-InstallPass::InstallPass (const juce::File& maker, const juce::String& name,
-                          const PerFormat<juce::File>& formatFolders, const Archives& carried)
+InstallPass::InstallPass (const juce::File& maker, const juce::String& name, const PerFormat<juce::File>& formatFolders,
+                          const Archives& carried)
     : lockWait (PassLock::defaultWait()), makerFolder (maker), productName (name), folders (formatFolders),
       archives (carried)
 {
@@ -98,6 +92,19 @@ InstallPass::Result InstallPass::run (const PerFormat<bool>& selected, Mode mode
     const InstalledState state (productName, folders);
     result.left = removeLeftovers (state);
 
+    // An install that leaves intact items as they are asks only intact-or-not, of all the
+    // items at once, so that their files are hashed together on every core.
+    PerFormat<std::optional<ItemVerifier::Verdict>> verdicts;
+
+    if (mode == Mode::install && ! force)
+    {
+        const auto reports = verify (selected, state, ItemVerifier::Depth::intactOrNot);
+
+        for (auto format : allFormats)
+            if (selected[format])
+                verdicts[format] = reports[format].verdict;
+    }
+
     // The formats touch nothing of each other's, and inflating an archive is most of a
     // pass's time, so they run side by side on every core while the caller waits.
     // Where no thread can be had, a format runs when its outcome is asked for.
@@ -108,7 +115,7 @@ InstallPass::Result InstallPass::run (const PerFormat<bool>& selected, Mode mode
         if (selected[(size_t) index])
             outcomes[(size_t) index] = std::async (std::launch::async | std::launch::deferred, installOrUninstall,
                                                    folders[(size_t) index], std::cref (archives[(size_t) index]),
-                                                   std::cref (state), index, mode, force);
+                                                   std::cref (state), index, mode, verdicts[(size_t) index]);
     }
 
     for (size_t index = 0; index < outcomes.size(); ++index)
@@ -126,25 +133,32 @@ InstallPass::Result InstallPass::run (const PerFormat<bool>& selected, Mode mode
 
 PerFormat<ItemVerifier::Report> InstallPass::verify (const PerFormat<bool>& selected) const
 {
-    const InstalledState state (productName, folders);
-    PerFormat<std::future<ItemVerifier::Report>> reports;
+    return verify (selected, InstalledState (productName, folders), ItemVerifier::Depth::everyDifference);
+}
+
+PerFormat<ItemVerifier::Report> InstallPass::verify (const PerFormat<bool>& selected, const InstalledState& state,
+                                                     ItemVerifier::Depth depth) const
+{
+    std::deque<ItemVerifier> verifiers;
+    std::vector<ItemVerifier::Request> requests;
+    std::vector<size_t> formats;
+
+    for (size_t index = 0; index < 3; ++index)
+    {
+        if (! selected[index])
+            continue;
+
+        const auto& archive = archives[index];
+        verifiers.emplace_back (folders[index], state.installedFileName ((int) index));
+        requests.push_back ({ &verifiers.back(), archive.data, archive.size, archive.digests });
+        formats.push_back (index);
+    }
+
+    auto reports = ItemVerifier::verify (requests, depth);
     PerFormat<ItemVerifier::Report> result;
 
-    // Reading and checking every byte is the work, as inflating is for an install.
-    for (int index = 0; index < 3; ++index)
-        if (selected[(size_t) index])
-            reports[(size_t) index] =
-                std::async (std::launch::async | std::launch::deferred,
-                            [this, index, name = state.installedFileName (index)]
-                            {
-                                const auto& archive = archives[(size_t) index];
-                                return ItemVerifier (folders[(size_t) index], name)
-                                    .verify (archive.data, archive.size, archive.digests);
-                            });
-
-    for (size_t index = 0; index < reports.size(); ++index)
-        if (reports[index].valid())
-            result[index] = reports[index].get();
+    for (size_t i = 0; i < formats.size(); ++i)
+        result[formats[i]] = std::move (reports[i]);
 
     return result;
 }

@@ -35,8 +35,8 @@ public:
     struct Result
     {
         PerFormat<Outcome> outcomes { Outcome::skipped, Outcome::skipped, Outcome::skipped };
-        PerFormat<juce::String> reasons;  // why each failed format failed, in plain words
-        bool busy = false;                    // another pass held the lock beyond the wait: nothing was done
+        PerFormat<juce::String> reasons;        // why each failed format failed, in plain words
+        bool busy = false;                      // another pass held the lock beyond the wait: nothing was done
         PerFormat<std::vector<Leftover>> left;  // what the pass's clean-up had to leave, by format
 
         bool processedAny() const;
@@ -72,7 +72,7 @@ public:
     // Finishes what interrupted passes left behind, within cleanupTime for all formats.
     struct Cleanup
     {
-        bool busy = false;                          // another pass held the lock: nothing was done
+        bool busy = false;                      // another pass held the lock: nothing was done
         PerFormat<std::vector<Leftover>> left;  // what had to stay, by format
     };
 
@@ -84,6 +84,8 @@ public:
 
 private:
     PerFormat<std::vector<Leftover>> removeLeftovers (const InstalledState&) const;
+    PerFormat<ItemVerifier::Report> verify (const PerFormat<bool>& selected, const InstalledState&,
+                                            ItemVerifier::Depth) const;
 
     const juce::File makerFolder;
     const juce::String productName;

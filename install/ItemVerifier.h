@@ -2,6 +2,8 @@
 
 #include <juce_core/juce_core.h>
 
+#include <vector>
+
 class FolderHandle;
 
 // Tells an intact install from a damaged one: compares the item in a plug-in folder with
@@ -41,9 +43,33 @@ public:
 
     ItemVerifier (const juce::File& pluginFolder, const juce::String& itemName);
 
+    // How far to look. Whatever costs no reading (kind, size, owner, mode, names) is
+    // looked at before any content is hashed, and a file's hashing stops at its first
+    // block that differs. everyDifference finds every difference (a report names the
+    // first few and counts the rest); intactOrNot stops at the first, for a caller that
+    // asks only the verdict.
+    enum class Depth
+    {
+        everyDifference,
+        intactOrNot
+    };
+
     // Every entry's name, kind and size, every file's digest, and the installer's owner
     // and modes (see FolderHandle::protectionProblem).
-    Report verify (const void* archive, size_t size, Digests) const;
+    Report verify (const void* archive, size_t size, Digests, Depth = Depth::everyDifference) const;
+
+    // One item and the archive it is unpacked from.
+    struct Request
+    {
+        const ItemVerifier* item = nullptr;
+        const void* archive = nullptr;
+        size_t size = 0;
+        Digests digests {};
+    };
+
+    // Several items verified at once, the blocks of all their files hashed together on
+    // every core; a report for each request, in their order.
+    static std::vector<Report> verify (const std::vector<Request>&, Depth);
 
 private:
     const juce::File folder;

@@ -10,6 +10,7 @@
 
 #include <catch2/catch_test_macros.hpp>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -34,9 +35,9 @@ juce::MemoryBlock withCrcOf (const juce::String& original, const juce::String& p
 
     for (int step = 0; step < 4; ++step)
     {
-        const auto index = (juce::uint32) (std::find_if (table.begin(), table.end(),
-                                                         [&] (auto t) { return (t >> 24) == (wanted >> 24); })
-                                           - table.begin());
+        const auto index = (juce::uint32) (
+            std::find_if (table.begin(), table.end(), [&] (auto t) { return (t >> 24) == (wanted >> 24); })
+            - table.begin());
         wanted = ((wanted ^ table[index]) << 8) | index;
     }
 
@@ -55,11 +56,10 @@ TEST_CASE ("Verifying tells an intact item from every kind of damage", "[verify]
 {
     ScratchFolder scratch;
     const auto plugins = scratch / "plugins";
-    const std::initializer_list<std::pair<const char*, const char*>> entries {
-        { "Item.vst3/Contents/module", "the module's bytes" },
-        { "Item.vst3/Contents/Resources/", "" },
-        { "Item.vst3/Contents/info", "about" }
-    };
+    const std::initializer_list<std::pair<const char*, const char*>> entries { { "Item.vst3/Contents/module",
+                                                                                 "the module's bytes" },
+                                                                               { "Item.vst3/Contents/Resources/", "" },
+                                                                               { "Item.vst3/Contents/info", "about" } };
     const auto archive = zipOf (entries);
     const auto digests = digestsOf (entries);
     const auto item = plugins.getChildFile ("Item.vst3/Contents");
@@ -179,4 +179,63 @@ TEST_CASE ("A file's digest is the SHA-256 of its blocks' digests, the same hash
 
     static_cast<char*> (content.getData())[content.getSize() - 1] ^= 1;
     CHECK (ContentDigest::of (bytes, content.getSize()) != expected);
+}
+
+TEST_CASE ("One byte changed in the first, a middle or the last partial block of a module is found", "[verify]")
+{
+    ScratchFolder scratch;
+    const auto plugins = scratch / "plugins";
+    const auto blockSize = ContentDigest::blockSize;
+    const auto module = juce::String::repeatedString ("0123456789abcdef", (int) (2 * blockSize / 16)) + "tail.";
+    const std::initializer_list<std::pair<const char*, const char*>> entries {
+        { "Item.vst3/Contents/module", module.toRawUTF8() }, { "Item.vst3/Contents/info", "about" }
+    };
+    const auto archive = zipOf (entries);
+    const auto digests = digestsOf (entries);
+    const ItemVerifier verifier (plugins, "Item.vst3");
+    const auto verify = [&] (ItemVerifier::Depth depth)
+    { return verifier.verify (archive.getData(), archive.getSize(), digestsIn (digests), depth); };
+    const auto installed = plugins.getChildFile ("Item.vst3/Contents/module").getFullPathName();
+    const auto flipByteAt = [&] (size_t offset)
+    {
+        const auto fd = ::open (installed.toRawUTF8(), O_RDWR);
+        char byte = 0;
+        const auto flipped = fd >= 0 && ::pread (fd, &byte, 1, (off_t) offset) == 1
+                          && (byte ^= 1, ::pwrite (fd, &byte, 1, (off_t) offset) == 1);
+        ::close (fd);
+        return flipped;
+    };
+
+    REQUIRE (ArchiveInstaller (plugins, "Item.vst3").install (archive.getData(), archive.getSize()));
+    REQUIRE (verify (ItemVerifier::Depth::everyDifference).verdict == ItemVerifier::Verdict::intact);
+    REQUIRE (verify (ItemVerifier::Depth::intactOrNot).verdict == ItemVerifier::Verdict::intact);
+
+    for (const auto offset : { (size_t) 0, blockSize + 7, 2 * blockSize + 4 })
+    {
+        INFO ("the byte at " << (juce::int64) offset);
+        REQUIRE (flipByteAt (offset));
+        const auto report = verify (ItemVerifier::Depth::everyDifference);
+        CHECK (report.differences == juce::StringArray ("Item.vst3/Contents/module: changed"));
+        CHECK (verify (ItemVerifier::Depth::intactOrNot).verdict == ItemVerifier::Verdict::modified);
+        REQUIRE (flipByteAt (offset));
+        CHECK (verify (ItemVerifier::Depth::intactOrNot).verdict == ItemVerifier::Verdict::intact);
+    }
+
+    SECTION ("every difference is counted, unless only intact-or-not is asked")
+    {
+        REQUIRE (flipByteAt (blockSize));
+        REQUIRE (plugins.getChildFile ("Item.vst3/Contents/info").replaceWithText ("abort"));
+        CHECK (verify (ItemVerifier::Depth::everyDifference).differences
+               == juce::StringArray ("Item.vst3/Contents/info: changed", "Item.vst3/Contents/module: changed"));
+        CHECK (verify (ItemVerifier::Depth::intactOrNot).differences.size() == 1);
+    }
+
+    SECTION ("blocks' digests that do not make the file's digest are a damaged archive")
+    {
+        const auto forged =
+            digests.replaceFirstOccurrenceOf (digests.substring (0, 64), juce::String::repeatedString ("0", 64));
+        const auto report = verifier.verify (archive.getData(), archive.getSize(), digestsIn (forged));
+        CHECK (report.verdict == ItemVerifier::Verdict::unreadable);
+        CHECK (report.reason == "the archive is damaged");
+    }
 }

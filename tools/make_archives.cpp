@@ -991,21 +991,21 @@ std::vector<ZipEntry> aaxEntries (const Bytes& folderIcon)
 {
     const auto bundle = productName + ".aaxplugin\\";
     return { { bundle + "Contents\\", {}, true },
-                      { bundle + "desktop.ini", toBytes (desktopIni()) },
-                      { bundle + "Plugin.ico", folderIcon },
-                      { bundle + "Contents\\x64\\" + productName + ".aaxplugin",
-                        makeModule ({ 16692840, 0xaa71'3c90'd4e2'6b15ull, 210, true }) } };
+             { bundle + "desktop.ini", toBytes (desktopIni()) },
+             { bundle + "Plugin.ico", folderIcon },
+             { bundle + "Contents\\x64\\" + productName + ".aaxplugin",
+               makeModule ({ 16692840, 0xaa71'3c90'd4e2'6b15ull, 210, true }) } };
 }
 
 std::vector<ZipEntry> vst3Entries (const Bytes& folderIcon)
 {
     const auto bundle = productName + ".vst3\\";
     return { { bundle + "Contents\\", {}, true },
-                      { bundle + "desktop.ini", toBytes (desktopIni()) },
-                      { bundle + "Plugin.ico", folderIcon },
-                      { bundle + "Contents\\Resources\\moduleinfo.json", toBytes (moduleInfoJson()) },
-                      { bundle + "Contents\\x86_64-win\\" + productName + ".vst3",
-                        makeModule ({ 16909792, 0x57e3'08c6'9f1d'a24bull, 240, false }) } };
+             { bundle + "desktop.ini", toBytes (desktopIni()) },
+             { bundle + "Plugin.ico", folderIcon },
+             { bundle + "Contents\\Resources\\moduleinfo.json", toBytes (moduleInfoJson()) },
+             { bundle + "Contents\\x86_64-win\\" + productName + ".vst3",
+               makeModule ({ 16909792, 0x57e3'08c6'9f1d'a24bull, 240, false }) } };
 }
 
 std::string sha256Of (const Bytes& data)
@@ -1037,12 +1037,15 @@ std::string sha256Of (const Bytes& data)
     return hex;
 }
 
-// A file's digest as the installer checks it: SHA-256 over the lines "<SHA-256 of the
-// block>\n" of its 4 MiB blocks, so that the installer can hash a module's blocks on every
-// core (install/ContentDigest).
-std::string contentDigestOf (const Bytes& data)
+// A file's digest lines as the installer checks them: for a file of more than one 4 MiB
+// block, each block's SHA-256 on a line of its own, so that the installer can tell a
+// differing block as soon as it has hashed it; then the file's digest, the SHA-256 over
+// the lines "<SHA-256 of the block>\n" of its blocks, so that the installer can hash a
+// module's blocks on every core (install/ContentDigest), two spaces and its name.
+std::string digestLinesOf (const ZipEntry& entry)
 {
     constexpr size_t blockSize = 4u << 20;
+    const auto& data = entry.content;
     std::string list;
 
     for (size_t start = 0; start < data.size(); start += blockSize)
@@ -1050,17 +1053,18 @@ std::string contentDigestOf (const Bytes& data)
                                  data.begin() + (std::ptrdiff_t) std::min (data.size(), start + blockSize)))
               + "\n";
 
-    return sha256Of (toBytes (list));
+    const auto blocks = data.size() > blockSize ? list : std::string();
+    return blocks + sha256Of (toBytes (list)) + "  " + entry.name + "\n";
 }
 
-// One line per file: its digest, two spaces and its name as the archive spells it.
+// The digest lines of every file of an archive.
 Bytes digestsOf (const std::vector<ZipEntry>& entries)
 {
     std::string lines;
 
     for (const auto& entry : entries)
         if (! entry.isFolder)
-            lines += contentDigestOf (entry.content) + "  " + entry.name + "\n";
+            lines += digestLinesOf (entry);
 
     return toBytes (lines);
 }

@@ -2,6 +2,7 @@
 
 #include "install/ItemVerifier.h"
 #include "install/ContentDigest.h"
+#include "install/Sha256.h"
 
 #include <juce_core/juce_core.h>
 
@@ -19,14 +20,24 @@ inline juce::MemoryBlock zipOf (std::initializer_list<std::pair<const char*, con
     return out.getMemoryBlock();
 }
 
-// The digest lines the build writes beside an archive, for the same entries.
+// The digest lines the build writes beside an archive, for the same entries: a file of
+// more than one block has its blocks' digests first.
 inline juce::String digestsOf (std::initializer_list<std::pair<const char*, const char*>> entries)
 {
     juce::String lines;
 
     for (const auto& [name, content] : entries)
-        if (! juce::String (name).endsWithChar ('/'))
-            lines << ContentDigest::of (content, strlen (content)) << "  " << juce::String::fromUTF8 (name) << "\n";
+    {
+        if (juce::String (name).endsWithChar ('/'))
+            continue;
+
+        const auto size = strlen (content);
+
+        for (size_t start = 0; size > ContentDigest::blockSize && start < size; start += ContentDigest::blockSize)
+            lines << Sha256::of (content + start, std::min (ContentDigest::blockSize, size - start)) << "\n";
+
+        lines << ContentDigest::of (content, size) << "  " << juce::String::fromUTF8 (name) << "\n";
+    }
 
     return lines;
 }
