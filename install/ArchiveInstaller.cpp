@@ -242,8 +242,8 @@ juce::Result ArchiveInstaller::install (const void* archive, size_t size, Archiv
     // stays there for the next clean-up to put back.
     if (result.wasOk() || staging.kindOf (earlierItemName) == FolderHandle::Kind::missing)
     {
-        const auto removed =
-            staging.removeContents (removalDeadline(), &rule) && pluginFolder.removeEmptyChild (stagingName, staging);
+        const auto removed = staging.removeContents (removalDeadline(), &rule)
+                          && pluginFolder.removeEmptyChild (stagingName, staging);
 
         if (result.wasOk() && ! removed)
         {
@@ -422,8 +422,8 @@ juce::Result ArchiveInstaller::swapIntoPlace (const FolderHandle& pluginFolder, 
 juce::Result ArchiveInstaller::giveBackForeignItem (const FolderHandle& pluginFolder, const FolderHandle& staging,
                                                     const RemovalRule& rule) const
 {
-    const auto earlierName =
-        staging.kindOf (itemName) != FolderHandle::Kind::missing ? NativeName (itemName) : NativeName (earlierItemName);
+    const auto earlierName = staging.kindOf (itemName) != FolderHandle::Kind::missing ? NativeName (itemName)
+                                                                                        : NativeName (earlierItemName);
     const auto why = refusalOf (staging, earlierName, rule);
 
     if (why.isEmpty())

@@ -72,7 +72,8 @@ timespec fileClockNow()
 
 // Whether the held folder came into being at since or later. One that the owner of the
 // folder traded in for the one just made is older. Where the file system keeps no birth
-// time, that cannot be told, and the other checks stand alone.
+// time, that cannot be told: such a folder is then only ever used as a holder (see
+// makeUniqueChild), never given a mode, an owner or a mark.
 bool bornSince (int fd, const timespec& since)
 {
     struct statx info
