@@ -6,6 +6,8 @@
 #include <iostream>
 
 #if JUCE_LINUX || JUCE_BSD
+# include "install/WriteAccess.h"
+
 # include <climits>
 # include <cstdlib>
 # include <sys/stat.h>
@@ -102,8 +104,8 @@ bool Elevation::changeableByNonRoot (const juce::File& file)
         if (lstat (item.getFullPathName().toRawUTF8(), &info) != 0 || S_ISLNK (info.st_mode) || info.st_uid != 0)
             return true;
 
-        const auto othersMayWrite =
-            (info.st_mode & S_IWOTH) != 0 || ((info.st_mode & S_IWGRP) != 0 && info.st_gid != 0);
+        // Root's group counts as any other: its members are not root.
+        const auto othersMayWrite = WriteAccess::othersMay (item.getFullPathName().toRawUTF8(), info);
         const auto keepsRootsEntries = S_ISDIR (info.st_mode) && (info.st_mode & S_ISVTX) != 0;
 
         if (othersMayWrite && ! keepsRootsEntries)

@@ -103,11 +103,13 @@ if(NOT WIN32)
         install/PathWalk.cpp
         install/PathWalk.h
         install/TreeRemoval.cpp
-        install/TreeRemoval.h)
+        install/TreeRemoval.h
+        install/WriteAccess.cpp
+        install/WriteAccess.h)
 endif()
 
 if(NOT WIN32)
-    target_link_libraries(PluginManagerCore PRIVATE OpenSSL::Crypto)
+    target_link_libraries(PluginManagerCore PRIVATE OpenSSL::Crypto acl)
 endif()
 
 if(WIN32)

@@ -162,7 +162,7 @@ bool ArchiveInstaller::isOwnStaging (const FolderHandle& pluginFolder, const Fol
 {
     // A folder of that name that this program did not make is the owner's business, and
     // an installed item or another root folder renamed to it is no leftover.
-    return staging.isPrivateFolder() && RemovalRule (pluginFolder, itemName).refusal (staging).isEmpty();
+    return staging.isPrivateFolder() && RemovalRule (pluginFolder, itemName).refusal (staging, pluginFolder).isEmpty();
 }
 
 juce::String ArchiveInstaller::refusalOf (const FolderHandle& holder, const NativeName& name,
@@ -172,7 +172,7 @@ juce::String ArchiveInstaller::refusalOf (const FolderHandle& holder, const Nati
         return {};
 
     const auto item = holder.openChild (name, false);
-    return item.isOpen() ? rule.refusal (item) : juce::String();
+    return item.isOpen() ? rule.refusal (item, holder) : juce::String();
 }
 
 juce::Result ArchiveInstaller::notOwn (const juce::String& why) const
@@ -215,7 +215,12 @@ juce::Result ArchiveInstaller::install (const void* archive, size_t size, Archiv
     if (! staging.isOpen())
         return failure (errno);
 
-    RemovalRule::mark (staging, itemName);
+    // An item that could never be told for the program's own again is not installed.
+    if (! RemovalRule::mark (staging, itemName) && rule.needsMark())
+    {
+        pluginFolder.removeEmptyChild (stagingName, staging);
+        return juce::Result::fail (folder.getFullPathName() + " " + unmarkableReason);
+    }
 
     // Every file is flushed as it is written; the folders of the new item are flushed
     // before the swap, and the plug-in folder after it, so the swap and the names it

@@ -79,6 +79,12 @@ public:
 
     static constexpr const char* noFolderReason = "the settings file names no folder for this format";
 
+    // Why nothing is installed in a folder that others control on a file system that keeps no
+    // marks (extended attributes); follows the folder's path.
+    static constexpr const char* unmarkableReason =
+        "is on a file system without extended attributes, where this program cannot mark what it installs in a "
+        "folder that others control; it could never replace or remove the item there, so it installs nothing";
+
 private:
     bool hasFolder() const;
     bool isOwnStaging (const FolderHandle& pluginFolder, const FolderHandle& staging) const;

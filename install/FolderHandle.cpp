@@ -7,6 +7,7 @@
 #else
 # include "PathWalk.h"
 # include "TreeRemoval.h"
+# include "WriteAccess.h"
 #endif
 
 #if ! JUCE_WINDOWS
@@ -71,7 +72,8 @@ timespec fileClockNow()
 
 // Whether the held folder came into being at since or later. One that the owner of the
 // folder traded in for the one just made is older. Where the file system keeps no birth
-// time, that cannot be told, and the other checks stand alone.
+// time, that cannot be told: such a folder is then only ever used as a holder (see
+// makeUniqueChild), never given a mode, an owner or a mark.
 bool bornSince (int fd, const timespec& since)
 {
     struct statx info
@@ -115,7 +117,56 @@ bool FolderHandle::isUniqueChildName (const NativeName& name, const juce::String
     return name.size() == start.size() + 16 && name.startsWith (start) && std::all_of (tail, tail + 16, isHex);
 }
 
+#if JUCE_WINDOWS
+// Folders held open there cannot be renamed or replaced (see WindowsFolders): the folder
+// opened by its name is the one just made.
 FolderHandle FolderHandle::makeUniqueChild (const juce::String& prefix, juce::String& madeName) const
+{
+    return makeHolder (prefix, madeName);
+}
+#else
+FolderHandle FolderHandle::makeUniqueChild (const juce::String& prefix, juce::String& madeName) const
+{
+    // The folder is made inside a private holder and only then moved here: a folder opened
+    // by the name it was made under may be one that the owner of this folder renamed onto
+    // it, and where the file system keeps no birth time an older one cannot be told from a
+    // new one. Inside a holder that only this process's user may write, nobody can.
+    juce::String holderName;
+    const auto holder = makeHolder (prefix, holderName);
+
+    if (! holder.isOpen())
+        return {};
+
+    constexpr const char* inner = "made";
+    auto made = holder.makeChildFolder (inner, true) ? holder.openChild (inner, false) : FolderHandle();
+
+    // Another attempt only when a folder of that name exists already.
+    for (int attempt = 0; made.isOpen() && attempt < 8; ++attempt)
+    {
+        madeName = prefix + randomHex();
+
+        if (madeName != prefix && holder.move (inner, *this, madeName, Move::noReplace) == MoveResult::moved)
+        {
+            removeEmptyChild (holderName, holder);
+            return made;
+        }
+
+        if (errno != EEXIST)
+            break;
+    }
+
+    const auto error = errno;
+
+    if (made.isOpen())
+        holder.removeEmptyChild (inner, made);
+
+    removeEmptyChild (holderName, holder);
+    errno = error;
+    return {};
+}
+#endif
+
+FolderHandle FolderHandle::makeHolder (const juce::String& prefix, juce::String& madeName) const
 {
     // Another attempt only when a folder of that name exists already.
     for (int attempt = 0; attempt < 8; ++attempt)
@@ -138,17 +189,31 @@ FolderHandle FolderHandle::makeUniqueChild (const juce::String& prefix, juce::St
             return {};
         }
 
-        // Opened by name, so it is checked to be the empty private folder just made: the
-        // owner of this folder may have renamed something else onto the name in between,
-        // even an empty private folder of this program's user that lay in their folder.
+        // Opened by name: the owner of this folder may have renamed something else onto it
+        // in between, and what is held has to be a folder nobody else may write in. One
+        // that a birth time shows older is never worked in at all.
         auto made = openChild (madeName, false);
         auto isNew = made.isPrivateFolder() && made.childNames().empty();
 #if ! JUCE_WINDOWS
-        isNew = isNew && bornSince (made.handle, started);
-#endif
+        struct stat info
+        {};
+        isNew = isNew && fstat (made.handle, &info) == 0 && ! WriteAccess::othersMay (made.handle, info);
+
+        if (isNew && bornSince (made.handle, started))
+            return made;
+
+        // What was made here goes; a folder shown older is the folder owner's to keep.
+        if (made.isPrivateFolder() && bornSince (made.handle, started))
+            removeEmptyChild (madeName, made);
+
+        errno = EAGAIN;
+        return {};
+#else
         return isNew ? std::move (made) : FolderHandle();
+#endif
     }
 
+    errno = EEXIST;
     return {};
 }
 
@@ -303,9 +368,10 @@ bool FolderHandle::isOwnFolder (const NativeName& name) const
 
 bool FolderHandle::isPrivateFolder (const NativeName& name) const
 {
+    // A folder made in a set-group-ID folder inherits the bit, which grants nothing.
     struct stat info
     {};
-    return folderInfo (handle, name, info) && (info.st_mode & 07777) == 0700;
+    return folderInfo (handle, name, info) && (info.st_mode & 07777 & ~(mode_t) S_ISGID) == 0700;
 }
 
 juce::String FolderHandle::protectionProblem (const NativeName& name) const
@@ -388,7 +454,7 @@ bool FolderHandle::removeChild (const NativeName& name, double deadline, const R
             return false;
         }
 
-        if (rule != nullptr && rule->refusal (child).isNotEmpty())
+        if (rule != nullptr && rule->refusal (child, *this).isNotEmpty())
         {
             errno = EPERM;
             return false;

@@ -72,7 +72,10 @@ public:
 #endif
 
     // A new folder with a name nobody can guess, prefix + 16 hex digits, readable by
-    // its owner only while it is worked in. An existing folder is never taken.
+    // its owner only while it is worked in. An existing folder is never taken, nor one that
+    // the owner of this folder traded in for it, whether or not the file system keeps birth
+    // times: on POSIX it is made inside a holder from makeHolder and moved out. Fails with
+    // EAGAIN when what was made was traded away.
     FolderHandle makeUniqueChild (const juce::String& prefix, juce::String& madeName) const;
 
     // Whether name follows makeUniqueChild's pattern for prefix.
@@ -98,8 +101,9 @@ public:
     // handle's own folder when name is empty.
     bool isOwnFolder (const NativeName& name = {}) const;
 
-    // Whether it is moreover private to that user (0700), as makeUniqueChild makes them
-    // and no installed item is: a folder owner cannot pass one off for the other.
+    // Whether it is moreover private to that user (0700, set-group-ID or not), as
+    // makeUniqueChild makes them and no installed item is: a folder owner cannot pass one
+    // off for the other.
     bool isPrivateFolder (const NativeName& name = {}) const;
 
     // What keeps name from counting as installed by this process: empty when it belongs
@@ -153,6 +157,9 @@ public:
 
 private:
     explicit FolderHandle (Native);
+    // A folder made and opened by its name, used only when it is private, empty, writable by
+    // nobody else and (where birth times are kept) no older than the making.
+    FolderHandle makeHolder (const juce::String& prefix, juce::String& madeName) const;
     bool makeChildFolder (const NativeName& name, bool ownerOnly) const;
     bool sync (int depth) const;
 

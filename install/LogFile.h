@@ -4,9 +4,12 @@
 
 // The file a caller names for a record of what was done, appended to as root. Its folder
 // is reached by the same link rule as a plug-in folder (see PathWalk) and the file itself
-// never through a link; an existing file is written only when it is a plain file of this
-// process's user with no other name (no hard link to a file someone else cares about).
-// A new one is made 0644, and an existing one is left 0644 too.
+// never through a link. Only a plain file on a disk is ever written, never one of the
+// kernel's (procfs, sysfs and the like). An existing file is written only when it is a
+// file of this process's user with no other name (no hard link to a file someone else
+// cares about) and nobody else could have put it there: its folder is that user's or
+// root's and nobody else may write in it, or root made it as its log. A new one is made
+// 0644; an existing one keeps its mode.
 class LogFile final
 {
 public:

@@ -3,6 +3,8 @@
 #include "FailureReason.h"
 
 #if ! JUCE_WINDOWS
+# include "WriteAccess.h"
+
 # include <cstring>
 # include <sys/stat.h>
 # include <sys/xattr.h>
@@ -17,30 +19,57 @@ RemovalRule::RemovalRule (const FolderHandle&, const juce::String&)
 {
 }
 
-juce::String RemovalRule::refusal (const FolderHandle&) const
+juce::String RemovalRule::refusal (const FolderHandle&, const FolderHandle&) const
 {
     return {};
 }
 
-void RemovalRule::mark (const FolderHandle&, const juce::String&)
+bool RemovalRule::mark (const FolderHandle&, const juce::String&)
 {
+    return true;
 }
 
 #else
+
+namespace
+{
+bool othersMayWriteIn (const FolderHandle& holder)
+{
+    struct stat info
+    {};
+    return fstat (holder.native(), &info) != 0 || WriteAccess::othersMay (holder.native(), info);
+}
+
+constexpr const char* notProvenHere =
+    "lies in a folder that users other than its owner may write, and carries none of this program's marks";
+}  // namespace
 
 RemovalRule::RemovalRule (const FolderHandle& pluginFolder, const juce::String& itemName) : item (itemName)
 {
     struct stat info
     {};
 
-    if (geteuid() != 0 || fstat (pluginFolder.native(), &info) != 0)
+    if (fstat (pluginFolder.native(), &info) != 0)
         return;
 
+    // Without root's rights the system lets the process remove only what its user could
+    // anyway; what is left to check is who put it there.
     folderOwner = (juce::uint32) info.st_uid;
-    checks = info.st_uid != 0 || (info.st_mode & (S_IWGRP | S_IWOTH)) != 0;
+    const auto othersMayWrite = WriteAccess::othersMay (pluginFolder.native(), info);
+    checks = geteuid() != 0 || info.st_uid != 0 || othersMayWrite;
+    marksNeeded = geteuid() != 0 ? othersMayWrite : checks;
 }
 
-juce::String RemovalRule::refusal (const FolderHandle& folder) const
+bool RemovalRule::carriesMark (const FolderHandle& folder, const char* name) const
+{
+    const NativeName wanted (item);
+    char value[512];
+    const auto size = fgetxattr (folder.native(), name, value, sizeof (value));
+
+    return size == (ssize_t) wanted.size() && std::memcmp (value, wanted.bytes(), wanted.size()) == 0;
+}
+
+juce::String RemovalRule::refusal (const FolderHandle& folder, const FolderHandle& holder) const
 {
     if (! checks)
         return {};
@@ -48,23 +77,24 @@ juce::String RemovalRule::refusal (const FolderHandle& folder) const
     struct stat info
     {};
     juce::String why;
+    const auto provenHere = [&] { return ! othersMayWriteIn (holder) || carriesMark (folder, userMarkName); };
 
     if (fstat (folder.native(), &info) != 0)
         why = FailureReason::ofError (errno, {});
+    else if (geteuid() != 0)
+    {
+        if (info.st_uid == geteuid() && ! provenHere())
+            why = notProvenHere;
+    }
     else if (info.st_uid != 0)
     {
         if (info.st_uid != folderOwner || (info.st_mode & S_ISVTX) != 0)
             why = "belongs to " + FailureReason::ownerName ((juce::uint32) info.st_uid);
+        else if (! provenHere())
+            why = notProvenHere;
     }
-    else
-    {
-        const NativeName wanted (item);
-        char value[512];
-        const auto size = fgetxattr (folder.native(), markName, value, sizeof (value));
-
-        if (size != (ssize_t) wanted.size() || std::memcmp (value, wanted.bytes(), wanted.size()) != 0)
-            why = "was not made by this program (it is root's but carries none of its marks)";
-    }
+    else if (! carriesMark (folder, markName))
+        why = "was not made by this program (it is root's but carries none of its marks)";
 
     if (why.isNotEmpty() && firstRefusal.isEmpty())
         firstRefusal = why;
@@ -72,13 +102,15 @@ juce::String RemovalRule::refusal (const FolderHandle& folder) const
     return why;
 }
 
-void RemovalRule::mark (const FolderHandle& folder, const juce::String& itemName)
+bool RemovalRule::mark (const FolderHandle& folder, const juce::String& itemName)
 {
-    if (geteuid() != 0)
-        return;
-
     const NativeName value (itemName);
-    fsetxattr (folder.native(), markName, value.bytes(), value.size(), 0);
+    const auto userKept = fsetxattr (folder.native(), userMarkName, value.bytes(), value.size(), 0) == 0;
+
+    if (geteuid() != 0)
+        return userKept;
+
+    return fsetxattr (folder.native(), markName, value.bytes(), value.size(), 0) == 0;
 }
 
 #endif

@@ -58,9 +58,9 @@ TreeRemoval::TreeRemoval (const FolderHandle& topFolder, double stopAt, const Re
 {
 }
 
-bool TreeRemoval::refuses (const FolderHandle& folder) const
+bool TreeRemoval::refuses (const FolderHandle& folder, const FolderHandle& holder) const
 {
-    return rule != nullptr && rule->refusal (folder).isNotEmpty();
+    return rule != nullptr && rule->refusal (folder, holder).isNotEmpty();
 }
 
 bool TreeRemoval::run()
@@ -131,7 +131,7 @@ TreeRemoval::Removed TreeRemoval::removeEntry (const FolderHandle& folder, const
             return Removed::no;
         }
 
-        if (refuses (child))
+        if (refuses (child, folder))
         {
             errno = EPERM;
             return Removed::no;

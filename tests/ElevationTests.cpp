@@ -1,4 +1,6 @@
 #include "app/Elevation.h"
+#include "helpers/Mounts.h"
+#include "helpers/OtherUsers.h"
 #include "helpers/ScratchFolder.h"
 
 #include <catch2/catch_test_macros.hpp>
@@ -78,6 +80,31 @@ TEST_CASE ("Only a program file that nobody but root can change is relaunched", 
         CHECK (chmod (path (folder), 01777) == 0);
         CHECK_FALSE (Elevation::changeableByNonRoot (program));
         CHECK (chown (path (folder), 65534, 0) == 0);
+        CHECK (Elevation::changeableByNonRoot (program));
+    }
+
+    SECTION ("write granted by an access list, or to root's group, counts as what it is")
+    {
+        const auto acl = [] (const juce::String& change, const juce::File& f)
+        { return Mounts::run ("setfacl " + change + " " + Mounts::quoted (f)); };
+        const auto alice = juce::String ((int) OtherUsers::unused());
+
+        REQUIRE (acl ("-m u:" + alice + ":rwx", program.getParentDirectory()));
+        CHECK (Elevation::changeableByNonRoot (program));
+        REQUIRE (acl ("-m m::rx", program.getParentDirectory()));
+        CHECK_FALSE (Elevation::changeableByNonRoot (program));
+        REQUIRE (acl ("-b", program.getParentDirectory()));
+
+        REQUIRE (acl ("-m u:" + alice + ":rw", program));
+        CHECK (Elevation::changeableByNonRoot (program));
+        REQUIRE (acl ("-b", program));
+        REQUIRE (acl ("-m g:65534:rw", program));
+        CHECK (Elevation::changeableByNonRoot (program));
+        REQUIRE (acl ("-b", program));
+        CHECK_FALSE (Elevation::changeableByNonRoot (program));
+
+        CHECK (chown (path (program), 0, 0) == 0);
+        CHECK (chmod (path (program), 0775) == 0);
         CHECK (Elevation::changeableByNonRoot (program));
     }
 

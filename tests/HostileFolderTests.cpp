@@ -10,6 +10,7 @@
 #include "install/ArchiveInstaller.h"
 #include "install/FailureReason.h"
 #include "install/FolderHandle.h"
+#include "install/LogFile.h"
 #include "install/RemovalRule.h"
 
 #include <catch2/catch_test_macros.hpp>
@@ -20,6 +21,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <thread>
 
 #include <dirent.h>
@@ -176,15 +178,18 @@ TEST_CASE ("A user who owns the plug-in folder gains nothing over root", "[hosti
 
 namespace
 {
-// Runs build as the user, in a child process, on a descriptor of folder.
+// Runs build as the user, a member of group when one is given, in a child process, on a
+// descriptor of folder.
 template <typename Build>
-bool asUser (uid_t uid, const juce::File& folder, Build&& build)
+bool asUser (uid_t uid, const juce::File& folder, Build&& build, std::optional<gid_t> group = std::nullopt)
 {
     const auto fd = open (folder.getFullPathName().toRawUTF8(), O_RDONLY | O_DIRECTORY);
     const auto child = fork();
 
     if (child == 0)
-        _exit (setgroups (0, nullptr) != 0 || setgid (uid) != 0 || setuid (uid) != 0 ? 3 : build (fd) ? 0 : 1);
+        _exit (setgroups (group ? 1 : 0, group ? &*group : nullptr) != 0 || setgid (uid) != 0 || setuid (uid) != 0 ? 3
+               : build (fd) ? 0
+                            : 1);
 
     close (fd);
     int status = -1;
@@ -521,12 +526,21 @@ TEST_CASE ("A folder made for a missing part or for staging is never one that th
            "[hostile]")
 {
     const auto made = GENERATE (as<juce::String> {}, "a missing part", "a staging folder");
-    INFO (made);
+    const auto birthTimes = GENERATE (true, false);
+    INFO (made << (birthTimes ? "" : ", on a file system without birth times"));
     ScratchFolder scratch;
     const auto uid = OtherUsers::unused();
     REQUIRE (chmod (scratch.folder.getFullPathName().toRawUTF8(), 0755) == 0);
     const auto plugins = scratch / "plugins";
     REQUIRE (plugins.createDirectory());
+
+    if (! birthTimes)
+    {
+        Mounts::require();
+        REQUIRE (Mounts::mountExt4WithoutBirthTimes (scratch / "ext4.img", plugins));
+        REQUIRE (plugins.getChildFile ("lost+found").deleteRecursively());
+    }
+
     REQUIRE (OtherUsers::own (plugins, uid, 0755));
 
     // A private folder of root's lies in her folder; whatever folder root has just made
@@ -575,21 +589,205 @@ TEST_CASE ("A folder made for a missing part or for staging is never one that th
     CHECK (heldStillAtEachCall (work, tradeAfterEachMkdir) > 0);
     auto baitFound = false;
 
-    for (const auto& name : namesIn (plugins))
+    // Wherever it went, her stash is still root's, private, empty and unmarked; where birth
+    // times show it older, it is never even written in.
+    for (const auto& entry : juce::RangedDirectoryIterator (plugins, true, "*", juce::File::findDirectories,
+                                                            juce::File::FollowSymlinks::no))
     {
         struct stat info
         {};
-        REQUIRE (lstat (plugins.getChildFile (name).getFullPathName().toRawUTF8(), &info) == 0);
+        const auto path = entry.getFile().getFullPathName();
+        REQUIRE (lstat (path.toRawUTF8(), &info) == 0);
 
         if (info.st_ino == bait.st_ino)
         {
             baitFound = true;
             CHECK ((info.st_mode & 07777) == 0700);
             CHECK (info.st_uid == 0);
-            CHECK (info.st_mtim.tv_sec == bait.st_mtim.tv_sec);
-            CHECK (info.st_mtim.tv_nsec == bait.st_mtim.tv_nsec);
+            CHECK (namesIn (entry.getFile()).isEmpty());
+            CHECK (getxattr (path.toRawUTF8(), RemovalRule::markName, nullptr, 0) < 0);
+            CHECK ((! birthTimes || info.st_mtim.tv_sec == bait.st_mtim.tv_sec));
+            CHECK ((! birthTimes || info.st_mtim.tv_nsec == bait.st_mtim.tv_nsec));
         }
     }
 
-    CHECK (baitFound);
+    CHECK ((baitFound || ! birthTimes));
+
+    if (! birthTimes)
+        Mounts::run ("umount " + Mounts::quoted (plugins));
+}
+
+namespace
+{
+// Whether a tree in state before is still whole under some name in folder.
+bool survivesSomewhere (const juce::File& folder, const juce::StringArray& before)
+{
+    for (const auto& entry : juce::RangedDirectoryIterator (folder, false, "*", juce::File::findDirectories))
+        if (treeState (entry.getFile()) == before)
+            return true;
+
+    return false;
+}
+
+// The archive with a byte of its module changed: it fails once its staging folder is at work.
+juce::MemoryBlock damaged (juce::MemoryBlock archive)
+{
+    static_cast<char*> (archive.getData())[archive.getSize() / 2] ^= 0x55;
+    return archive;
+}
+}  // namespace
+
+TEST_CASE ("In a folder that others than its owner may write, her folder is no proof that it may be removed",
+           "[hostile]")
+{
+    const auto grant = GENERATE (as<juce::String> {}, "group write", "an access list");
+    INFO (grant);
+    ScratchFolder scratch;
+    const auto alice = OtherUsers::unused(), bob = OtherUsers::unused (1);
+    const auto studio = OtherUsers::unusedGroup();
+    REQUIRE (chmod (scratch.folder.getFullPathName().toRawUTF8(), 0755) == 0);
+    const auto plugins = scratch / "plugins";
+    REQUIRE (plugins.createDirectory());
+    REQUIRE (OtherUsers::own (plugins, alice, grant == "group write" ? 0775 : 0755));
+    REQUIRE (chown (plugins.getFullPathName().toRawUTF8(), alice, studio) == 0);
+
+    if (grant == "an access list")
+        REQUIRE (Mounts::run ("setfacl -m u:" + juce::String (bob) + ":rwx " + Mounts::quoted (plugins)));
+
+    // Alice's work, which bob may rename in the shared folder but never delete himself.
+    const auto work = plugins.getChildFile ("work");
+    REQUIRE (ScratchFolder::write (work.getChildFile ("Contents/notes"), "alice's work"));
+
+    for (const auto& entry : juce::RangedDirectoryIterator (work, true, "*", juce::File::findFilesAndDirectories))
+        REQUIRE (OtherUsers::own (entry.getFile(), alice, entry.isDirectory() ? 0755 : 0644));
+
+    REQUIRE (OtherUsers::own (work, alice, 0755));
+    const auto before = treeState (work);
+    const auto asBob = [&] (auto&& act) { return asUser (bob, plugins, act, studio); };
+    CHECK_FALSE (asBob ([] (int fd) { return unlinkat (fd, "work/Contents/notes", 0) == 0; }));
+    REQUIRE (asBob ([] (int fd) { return renameat (fd, "work", fd, "Item.vst3") == 0; }));
+
+    // Neither root nor alice's own run removes it on his behalf.
+    const ArchiveInstaller installer (plugins, "Item.vst3");
+    const auto archive = bundleArchive();
+    const auto refusesBoth = [&]
+    {
+        const auto uninstalled = installer.uninstall(),
+                   installed = installer.install (archive.getData(), archive.getSize());
+        return uninstalled.getErrorMessage().contains ("carries none of this program's marks")
+            && installed.getErrorMessage().contains ("carries none of this program's marks");
+    };
+    CHECK (refusesBoth());
+    CHECK (asUser (alice, plugins, [&] (int) { return refusesBoth(); }));
+    CHECK (survivesSomewhere (plugins, before));
+
+    // What root or alice installs there, each replaces and removes.
+    REQUIRE (plugins.getChildFile ("Item.vst3").moveFileTo (work));
+    CHECK (installer.install (archive.getData(), archive.getSize()));
+    CHECK (installer.install (archive.getData(), archive.getSize()));
+    CHECK (installer.uninstall());
+    CHECK (asUser (alice, plugins,
+                   [&] (int)
+                   {
+                       return installer.install (archive.getData(), archive.getSize())
+                           && installer.install (archive.getData(), archive.getSize()) && installer.uninstall();
+                   }));
+    CHECK (namesIn (plugins) == juce::StringArray { "work" });
+    CHECK (treeState (work) == before);
+}
+
+TEST_CASE ("A set-group-ID plug-in folder takes installs, and a failed one leaves nothing behind", "[hostile]")
+{
+    ScratchFolder scratch;
+    const auto alice = OtherUsers::unused();
+    const auto studio = OtherUsers::unusedGroup();
+    REQUIRE (chmod (scratch.folder.getFullPathName().toRawUTF8(), 0755) == 0);
+    const auto plugins = scratch / "plugins";
+    REQUIRE (plugins.createDirectory());
+    REQUIRE (chown (plugins.getFullPathName().toRawUTF8(), alice, studio) == 0);
+    REQUIRE (chmod (plugins.getFullPathName().toRawUTF8(), 02775) == 0);
+
+    const ArchiveInstaller installer (plugins, "Item.vst3");
+    const auto archive = bundleArchive();
+    const auto module = plugins.getChildFile ("Item.vst3/Contents/module");
+    juce::MemoryBlock expected (3 << 20);
+    juce::Random (1).fillBitsRandomly (expected.getData(), expected.getSize());
+    const auto installedWhole = [&]
+    {
+        juce::MemoryBlock found;
+        return module.loadFileAsData (found) && found == expected
+            && plugins.getChildFile ("Item.vst3/Contents/readme").loadFileAsString() == "about";
+    };
+
+    const auto runs = [&] (bool ownRun, auto&& work)
+    {
+        return ownRun ? asUser (
+                   alice, plugins, [&] (int) { return work(); }, studio)
+                      : work();
+    };
+
+    for (const auto ownRun : { false, true })
+    {
+        INFO ((ownRun ? "her own run" : "root's run"));
+        CHECK (runs (ownRun, [&] { return installer.install (archive.getData(), archive.getSize()).wasOk(); }));
+        CHECK (installedWhole());
+        CHECK (runs (ownRun, [&] { return installer.install (archive.getData(), archive.getSize()).wasOk(); }));
+        CHECK (installedWhole());
+
+        const auto bad = damaged (archive);
+        CHECK (runs (ownRun, [&] { return installer.install (bad.getData(), bad.getSize()).failed(); }));
+        CHECK (installedWhole());
+        CHECK (namesIn (plugins) == juce::StringArray { "Item.vst3" });
+        CHECK (runs (ownRun, [&] { return installer.uninstall().wasOk(); }));
+        CHECK (runs (ownRun, [&] { return installer.install (bad.getData(), bad.getSize()).failed(); }));
+        CHECK (runs (ownRun, [&] { return FolderHandle::open (plugins.getChildFile ("new/deeper"), true).isOpen(); }));
+        CHECK (namesIn (plugins) == juce::StringArray { "new" });
+        REQUIRE (plugins.getChildFile ("new").deleteRecursively());
+    }
+}
+
+TEST_CASE ("A log is written only where nobody else could have put the file, and only on a disk", "[hostile]")
+{
+    ScratchFolder scratch;
+    const auto alice = OtherUsers::unused();
+    REQUIRE (chmod (scratch.folder.getFullPathName().toRawUTF8(), 0755) == 0);
+    const auto logs = scratch / "home/logs";
+    REQUIRE (logs.createDirectory());
+    REQUIRE (OtherUsers::own (logs.getParentDirectory(), alice, 0755));
+    REQUIRE (OtherUsers::own (logs, alice, 0755));
+
+    // Root's private file, left in her folder by an editor run with sudo, moved onto the log's name.
+    const auto secret = logs.getChildFile ("notes");
+    REQUIRE (ScratchFolder::write (secret, "root's own"));
+    REQUIRE (OtherUsers::own (secret, 0, 0600));
+    REQUIRE (asUser (alice, logs, [] (int fd) { return renameat (fd, "notes", fd, "install.log") == 0; }));
+    const auto log = logs.getChildFile ("install.log");
+    CHECK (
+        LogFile::append (log.getFullPathName(), "line\n").getErrorMessage().contains ("was not made by this program"));
+    CHECK (log.loadFileAsString() == "root's own");
+    struct stat info
+    {};
+    REQUIRE (stat (log.getFullPathName().toRawUTF8(), &info) == 0);
+    CHECK ((info.st_mode & 07777) == 0600);
+
+    // A log root makes there is its own to append to; one of root's in its own folder keeps its mode.
+    const auto made = logs.getChildFile ("made.log");
+    CHECK (LogFile::append (made.getFullPathName(), "one\n"));
+    CHECK (LogFile::append (made.getFullPathName(), "two\n"));
+    CHECK (made.loadFileAsString() == "one\ntwo\n");
+    const auto rootsOwn = scratch / "root.log";
+    REQUIRE (ScratchFolder::write (rootsOwn, "kept;"));
+    REQUIRE (OtherUsers::own (rootsOwn, 0, 0600));
+    CHECK (LogFile::append (rootsOwn.getFullPathName(), "more\n"));
+    CHECK (rootsOwn.loadFileAsString() == "kept;more\n");
+    REQUIRE (stat (rootsOwn.getFullPathName().toRawUTF8(), &info) == 0);
+    CHECK ((info.st_mode & 07777) == 0600);
+
+    // A kernel file is no log: this process's own name stays what it is.
+    const juce::File comm ("/proc/" + juce::String (getpid()) + "/comm");
+    const auto name = comm.loadFileAsString();
+    CHECK (LogFile::append (comm.getFullPathName(), "renamed\n")
+               .getErrorMessage()
+               .contains ("not a plain file on a disk"));
+    CHECK (comm.loadFileAsString() == name);
 }

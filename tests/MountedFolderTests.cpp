@@ -4,6 +4,7 @@
 // tests/CMakeLists.txt), so the mounts they make vanish with the test process.
 #include "helpers/HeldStill.h"
 #include "helpers/Mounts.h"
+#include "helpers/OtherUsers.h"
 #include "helpers/TestArchive.h"
 #include "helpers/TestInstaller.h"
 #include "app/CommandLine.h"
@@ -400,4 +401,40 @@ TEST_CASE ("A maker folder on a read-only file system fails every named format a
                                               + context.machine.settingsFolder().getFullPathName() + " is read-only"));
 
     run ("umount " + quoted (applicationData));
+}
+
+TEST_CASE ("Where no marks can be kept, nothing is installed into a user's folder, and every surface says why",
+           "[mounts]")
+{
+    Mounts::require();
+    TestInstaller installer;
+    installer.start();
+    const auto folder = installer.folder (0);
+    REQUIRE (folder.createDirectory());
+    REQUIRE (run ("mount -t ramfs -o mode=0755 ramfs " + quoted (folder)));
+    const auto user = OtherUsers::unused();
+    REQUIRE (OtherUsers::own (folder, user, 0755));
+    const juce::String why ("is on a file system without extended attributes");
+
+    // Installed, root's item could never be repaired or removed again there.
+    CHECK_FALSE (installer.pass ({ 0 }));
+    CHECK (installer.screen->resultPanel->reason.contains (why));
+    std::ostringstream out, err;
+    const CommandLineRunner::Context context { InstallScope::machine (installer.scratch.applicationData(),
+                                                                      installer.scratch.pluginBase()),
+                                               InstallScope::user ({}, {}, {}), true };
+    CHECK (CommandLineRunner::run (CommandLine::parse ({ "--install", "vst3" }), context, out, err)
+           == CommandLine::someFormatFailed);
+    CHECK (juce::String (out.str()).contains (why));
+    CHECK (folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories) == 0);
+
+    // In a folder that only root controls no mark is needed.
+    REQUIRE (OtherUsers::own (folder, 0, 0755));
+    CHECK (installer.pass ({ 0 }));
+    CHECK (installer.target (0).isDirectory());
+    CHECK (installer.pass ({ 0 }));
+    CHECK (installer.pass ({ 0 }, true));
+    CHECK_FALSE (installer.target (0).exists());
+
+    run ("umount " + quoted (folder));
 }

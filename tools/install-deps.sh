@@ -17,6 +17,7 @@ packages=(
     binutils-mingw-w64-x86-64
     clang libclang-rt-14-dev clang-format
     fuse2fs
+    acl libacl1-dev  # setfacl for the tests; libacl reads the access lists the rules count
     g++-mingw-w64-x86-64-posix wine wine64
     ansible  # ansible-core with the community collections, whose chroot connection the deployment test uses
 )

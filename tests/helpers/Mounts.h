@@ -13,7 +13,7 @@ namespace Mounts
 {
 inline bool run (const juce::String& command)
 {
-    return std::system ((command + " >/dev/null 2>&1").toRawUTF8()) == 0;
+    return std::system (("( " + command + " ) >/dev/null 2>&1").toRawUTF8()) == 0;
 }
 
 inline void require()
@@ -32,5 +32,11 @@ inline bool mountExt4Image (const juce::File& image, const juce::File& folder)
 {
     return run ("truncate -s 32M " + quoted (image) + " && mkfs.ext4 -q -F " + quoted (image) + " && fuse2fs "
                 + quoted (image) + " " + quoted (folder) + " -o rw");
+}
+// A fresh 32 MiB ext4 image with 128-byte inodes, which keep no birth times, mounted at folder.
+inline bool mountExt4WithoutBirthTimes (const juce::File& image, const juce::File& folder)
+{
+    return run ("truncate -s 32M " + quoted (image) + " && mkfs.ext4 -q -F -I 128 " + quoted (image)
+                + " && mount -o loop " + quoted (image) + " " + quoted (folder));
 }
 }  // namespace Mounts

@@ -2,6 +2,7 @@
 
 #include <juce_core/juce_core.h>
 
+#include <grp.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -18,6 +19,16 @@ inline uid_t unused (int nth = 0)
     for (;; ++uid)
         if (getpwuid (uid) == nullptr && nth-- == 0)
             return uid;
+}
+
+// The nth gid from 42000 up that no group uses.
+inline gid_t unusedGroup (int nth = 0)
+{
+    gid_t gid = 42000;
+
+    for (;; ++gid)
+        if (getgrgid (gid) == nullptr && nth-- == 0)
+            return gid;
 }
 
 inline bool own (const juce::File& f, uid_t uid, mode_t mode)
