@@ -155,7 +155,7 @@ juce::var jsonOf (const ActionReport& report, const ActionReport::Entry& entry)
     auto* object = new juce::DynamicObject();
     object->setProperty ("format", nameOf (entry.format));
     object->setProperty ("scope", report.scope);
-    object->setProperty ("path", ActionReport::shown (entry.target.getFullPathName()));
+    object->setProperty ("path", ActionReport::shownPath (entry.target));
 
     switch (report.kind)
     {
@@ -201,12 +201,20 @@ juce::String ActionReport::errorAsJson (const juce::String& word, const juce::St
 
 juce::String ActionReport::shown (const juce::String& text)
 {
-    return TextDecoding::escaped (text);
+    return TextDecoding::withoutControls (text);
+}
+
+// An item's path holds no name shown before, so it is shown one to one, but for the
+// separators of Windows, where no name holds a backslash.
+juce::String ActionReport::shownPath (const juce::File& target)
+{
+    const auto path = target.getFullPathName();
+    return juce::File::getSeparatorChar() == '\\' ? shown (path) : TextDecoding::escaped (path);
 }
 
 juce::String ActionReport::pathOf (const juce::File& target)
 {
-    return target == juce::File() ? juce::String ("(no folder)") : shown (target.getFullPathName());
+    return target == juce::File() ? juce::String ("(no folder)") : shownPath (target);
 }
 
 ActionReport ActionReport::ofStatus (const InstallScope& scope, const PluginFolders& folders,

@@ -83,5 +83,6 @@ struct ActionReport
     static juce::String errorAsJson (const juce::String& word, const juce::String& message);
 
     static juce::String shown (const juce::String& text);
+    static juce::String shownPath (const juce::File& target);
     static juce::String pathOf (const juce::File& target);
 };

@@ -142,7 +142,8 @@ TEST_CASE ("Names that are not text are handled as bytes and shown escaped", "[b
 
         // An overlong "/" never becomes one.
         REQUIRE ((commands.scratch / "inside").createDirectory());
-        REQUIRE (linkNamed (commands.scratch / "overlong", "..\xc0\xaf" "inside"));
+        REQUIRE (linkNamed (commands.scratch / "overlong", "..\xc0\xaf"
+                                                           "inside"));
         CHECK (folderOpened (commands.scratch / "overlong/VST3", why) == juce::File());
         CHECK (why.contains ("not well-formed UTF-8"));
         CHECK (why.contains ("..\\xc0\\xafinside"));
@@ -168,6 +169,32 @@ TEST_CASE ("Names that are not text are handled as bytes and shown escaped", "[b
         const auto reason = juce::JSON::parse (json.out)[0]["reason"].toString();
         CHECK (reason.contains ("x\\nVST3"));
         CHECK_FALSE (reason.containsChar ('\n'));
+    }
+
+    SECTION ("a backslash in a name is shown escaped: it reads, logs and goes into JSON unlike a control")
+    {
+        REQUIRE (commands.run ({ "--install", "vst3" }).code == CommandLine::succeeded);
+        const auto contents = commands.vst3Item().getChildFile ("Contents");
+
+        for (const auto* name : { "a\\nb", "a\nb",
+                                  "c\xc2\x9b"
+                                  "1m" })
+            REQUIRE (makeFileNamed (contents, name));
+
+        const auto log = commands.scratch / "verify.log";
+        const auto verified = commands.run ({ "--verify", "vst3", "--log", log.getFullPathName() });
+        const auto json = juce::JSON::parse (commands.run ({ "--verify", "vst3", "--json" }).out)[0]["differences"];
+        juce::StringArray differences;
+
+        for (int i = 0; i < json.size(); ++i)
+            differences.add (json[i].toString());
+
+        for (const auto& text : { verified.out, log.loadFileAsString(), differences.joinIntoString ("; ") })
+        {
+            CHECK (text.contains ("Contents/a\\\\nb: not part of the product"));
+            CHECK (text.contains ("Contents/a\\nb: not part of the product"));
+            CHECK (text.contains ("Contents/c\\xc2\\x9b1m: not part of the product"));
+        }
     }
 
     SECTION ("~ in a settings path is the scope's own home, never $HOME")
@@ -205,5 +232,8 @@ TEST_CASE ("Names that are not text are handled as bytes and shown escaped", "[b
         const auto refused = CommandLine::parse (4, malformedArgument);
         CHECK (refused.action == CommandLine::Action::usageError);
         CHECK (refused.error.contains ("caf\\xe9\\x1b.log"));
+
+        const char* asJson[] = { "td_installer", "--status", "caf\xe9", "--json" };
+        CHECK (CommandLine::parse (4, asJson).json);
     }
 }
