@@ -73,10 +73,16 @@ juce::String because (const ActionReport::Entry& entry)
     return entry.reason.isEmpty() ? juce::String() : " (" + ActionReport::shown (entry.reason) + ")";
 }
 
+juce::String leftAsItIs (const ActionReport::Entry& entry)
+{
+    return entry.leftAsItIs.isEmpty() ? juce::String()
+                                      : " (a pass fails: " + ActionReport::shown (entry.leftAsItIs) + ")";
+}
+
 juce::String statusDetails (const ActionReport& report, const ActionReport::Entry& entry)
 {
     const auto verdict = report.verifyAsked && entry.installed ? " [" + entry.verdict + "]" : juce::String();
-    return because (entry) + verdict;
+    return because (entry) + verdict + leftAsItIs (entry);
 }
 
 juce::String verifyDetails (const ActionReport::Entry& entry)
@@ -87,11 +93,12 @@ juce::String verifyDetails (const ActionReport::Entry& entry)
     const auto path = ActionReport::pathOf (entry.target);
 
     if (entry.differences.isEmpty())
-        return path;
+        return path + leftAsItIs (entry);
 
     const auto further =
         entry.furtherDifferences > 0 ? "; and " + juce::String (entry.furtherDifferences) + " more" : juce::String();
-    return path + " (" + ActionReport::shown (entry.differences.joinIntoString ("; ")) + further + ")";
+    return path + " (" + ActionReport::shown (entry.differences.joinIntoString ("; ")) + further + ")"
+         + leftAsItIs (entry);
 }
 
 // A pass's words for its verb: "installed", "uninstalled".
@@ -184,6 +191,9 @@ juce::var jsonOf (const ActionReport& report, const ActionReport::Entry& entry)
     if (entry.reason.isNotEmpty())
         object->setProperty ("reason", ActionReport::shown (entry.reason));
 
+    if (entry.leftAsItIs.isNotEmpty())
+        object->setProperty ("left_as_it_is", ActionReport::shown (entry.leftAsItIs));
+
     if (! report.warnings.isEmpty())
         object->setProperty ("warnings", shownAll (report.warnings));
 
@@ -234,6 +244,7 @@ ActionReport ActionReport::ofStatus (const InstallScope& scope, const PluginFold
         entry.version = found.version;
         entry.verdict = verdictOf (verified[format]);
         entry.intact = intactOf (verified[format]);
+        entry.leftAsItIs = verified[format].leftAsItIs;
         report.entries.push_back (entry);
     }
 
@@ -257,6 +268,7 @@ ActionReport ActionReport::ofVerify (const InstallScope& scope, const PluginFold
         entry.failed = found.verdict != ItemVerifier::Verdict::intact;
         entry.unreadable = found.verdict == ItemVerifier::Verdict::unreadable;
         entry.intact = intactOf (found);
+        entry.leftAsItIs = found.leftAsItIs;
         entry.differences = found.differences;
         entry.furtherDifferences = found.furtherDifferences;
         report.entries.push_back (entry);

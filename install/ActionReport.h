@@ -36,6 +36,7 @@ struct ActionReport
         juce::String version;
         juce::StringArray differences;
         int furtherDifferences = 0;  // verify: beyond the ones listed
+        juce::String leftAsItIs;     // verify, status --verify: why a pass would leave the item as it is
     };
 
     // What a pass's clean-up had to leave.

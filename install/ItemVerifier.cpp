@@ -246,5 +246,6 @@ ItemVerifier::Report ItemVerifier::verify (const void* archive, size_t size, Dig
 
     Comparison (expected, report).compare (pluginFolder, itemName, itemName);
     report.verdict = report.differences.isEmpty() ? Verdict::intact : Verdict::modified;
+    report.leftAsItIs = ArchiveInstaller (folder, itemName).whyLeftAsItIs();
     return report;
 }
