@@ -5,6 +5,7 @@
 #include "app/CommandLineRunner.h"
 #include "helpers/ScratchFolder.h"
 #include "install/FolderHandle.h"
+#include "install/NativeName.h"
 #include "install/PluginFormats.h"
 #include "install/SettingsFile.h"
 
@@ -119,6 +120,13 @@ TEST_CASE ("Names that are not text are handled as bytes and shown escaped", "[b
         CHECK (commands.run ({ "--uninstall", "vst3" }).code == CommandLine::succeeded);
         CHECK_FALSE (commands.vst3Item().exists());
         CHECK (exists (commands.vst3Folder(), malformed));
+    }
+
+    SECTION ("a name is text only when it is well-formed UTF-8")
+    {
+        CHECK_FALSE (NativeName (malformed.data(), malformed.size()).text().has_value());
+        CHECK_FALSE (NativeName ("modul\xc1\xa5").text().has_value());  // an overlong "e"
+        CHECK (NativeName ("caf\xc3\xa9").text() == juce::String::fromUTF8 ("caf\xc3\xa9"));
     }
 
     SECTION ("a link's target is exactly its bytes, and only well-formed text is followed")
