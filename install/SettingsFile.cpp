@@ -41,7 +41,7 @@ juce::String collapseSeparators (const juce::String& path)
         if (! (isSeparator (bytes[index]) && index > 1 && isSeparator (bytes[index - 1])))
             result += bytes[index];
 
-    return juce::String::fromUTF8 (result.data(), (int) result.size());
+    return TextDecoding::text (result.data(), result.size()).value_or (juce::String());
 }
 // The folder a settings path names; "~" is the given home, whatever the environment says.
 // A path that names no folder from the root leaves the format without one: it would
