@@ -73,10 +73,16 @@ juce::String because (const ActionReport::Entry& entry)
     return entry.reason.isEmpty() ? juce::String() : " (" + ActionReport::shown (entry.reason) + ")";
 }
 
+juce::String leftAsItIs (const ActionReport::Entry& entry)
+{
+    return entry.leftAsItIs.isEmpty() ? juce::String()
+                                      : " (a pass fails: " + ActionReport::shown (entry.leftAsItIs) + ")";
+}
+
 juce::String statusDetails (const ActionReport& report, const ActionReport::Entry& entry)
 {
     const auto verdict = report.verifyAsked && entry.installed ? " [" + entry.verdict + "]" : juce::String();
-    return because (entry) + verdict;
+    return because (entry) + verdict + leftAsItIs (entry);
 }
 
 juce::String verifyDetails (const ActionReport::Entry& entry)
@@ -87,11 +93,12 @@ juce::String verifyDetails (const ActionReport::Entry& entry)
     const auto path = ActionReport::pathOf (entry.target);
 
     if (entry.differences.isEmpty())
-        return path;
+        return path + leftAsItIs (entry);
 
     const auto further =
         entry.furtherDifferences > 0 ? "; and " + juce::String (entry.furtherDifferences) + " more" : juce::String();
-    return path + " (" + ActionReport::shown (entry.differences.joinIntoString ("; ")) + further + ")";
+    return path + " (" + ActionReport::shown (entry.differences.joinIntoString ("; ")) + further + ")"
+         + leftAsItIs (entry);
 }
 
 // A pass's words for its verb: "installed", "uninstalled".
@@ -155,7 +162,7 @@ juce::var jsonOf (const ActionReport& report, const ActionReport::Entry& entry)
     auto* object = new juce::DynamicObject();
     object->setProperty ("format", nameOf (entry.format));
     object->setProperty ("scope", report.scope);
-    object->setProperty ("path", ActionReport::shown (entry.target.getFullPathName()));
+    object->setProperty ("path", ActionReport::shownPath (entry.target));
 
     switch (report.kind)
     {
@@ -184,6 +191,9 @@ juce::var jsonOf (const ActionReport& report, const ActionReport::Entry& entry)
     if (entry.reason.isNotEmpty())
         object->setProperty ("reason", ActionReport::shown (entry.reason));
 
+    if (entry.leftAsItIs.isNotEmpty())
+        object->setProperty ("left_as_it_is", ActionReport::shown (entry.leftAsItIs));
+
     if (! report.warnings.isEmpty())
         object->setProperty ("warnings", shownAll (report.warnings));
 
@@ -201,12 +211,20 @@ juce::String ActionReport::errorAsJson (const juce::String& word, const juce::St
 
 juce::String ActionReport::shown (const juce::String& text)
 {
-    return TextDecoding::escaped (text);
+    return TextDecoding::withoutControls (text);
+}
+
+// An item's path holds no name shown before, so it is shown one to one, but for the
+// separators of Windows, where no name holds a backslash.
+juce::String ActionReport::shownPath (const juce::File& target)
+{
+    const auto path = target.getFullPathName();
+    return juce::File::getSeparatorChar() == '\\' ? shown (path) : TextDecoding::escaped (path);
 }
 
 juce::String ActionReport::pathOf (const juce::File& target)
 {
-    return target == juce::File() ? juce::String ("(no folder)") : shown (target.getFullPathName());
+    return target == juce::File() ? juce::String ("(no folder)") : shownPath (target);
 }
 
 ActionReport ActionReport::ofStatus (const InstallScope& scope, const PluginFolders& folders,
@@ -226,6 +244,7 @@ ActionReport ActionReport::ofStatus (const InstallScope& scope, const PluginFold
         entry.version = found.version;
         entry.verdict = verdictOf (verified[format]);
         entry.intact = intactOf (verified[format]);
+        entry.leftAsItIs = verified[format].leftAsItIs;
         report.entries.push_back (entry);
     }
 
@@ -249,6 +268,7 @@ ActionReport ActionReport::ofVerify (const InstallScope& scope, const PluginFold
         entry.failed = found.verdict != ItemVerifier::Verdict::intact;
         entry.unreadable = found.verdict == ItemVerifier::Verdict::unreadable;
         entry.intact = intactOf (found);
+        entry.leftAsItIs = found.leftAsItIs;
         entry.differences = found.differences;
         entry.furtherDifferences = found.furtherDifferences;
         report.entries.push_back (entry);

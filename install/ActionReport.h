@@ -36,6 +36,7 @@ struct ActionReport
         juce::String version;
         juce::StringArray differences;
         int furtherDifferences = 0;  // verify: beyond the ones listed
+        juce::String leftAsItIs;     // verify, status --verify: why a pass would leave the item as it is
     };
 
     // What a pass's clean-up had to leave.
@@ -83,5 +84,6 @@ struct ActionReport
     static juce::String errorAsJson (const juce::String& word, const juce::String& message);
 
     static juce::String shown (const juce::String& text);
+    static juce::String shownPath (const juce::File& target);
     static juce::String pathOf (const juce::File& target);
 };

@@ -175,6 +175,17 @@ juce::String ArchiveInstaller::refusalOf (const FolderHandle& holder, const Nati
     return item.isOpen() ? rule.refusal (item, holder) : juce::String();
 }
 
+juce::String ArchiveInstaller::whyLeftAsItIs() const
+{
+    const auto pluginFolder = hasFolder() ? FolderHandle::open (folder, false) : FolderHandle();
+
+    if (! pluginFolder.isOpen())
+        return {};
+
+    const auto why = refusalOf (pluginFolder, itemName, RemovalRule (pluginFolder, itemName));
+    return why.isEmpty() ? juce::String() : notOwn (why).getErrorMessage();
+}
+
 juce::Result ArchiveInstaller::notOwn (const juce::String& why) const
 {
     return juce::Result::fail (target().getFullPathName() + " " + why

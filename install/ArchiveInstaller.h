@@ -59,6 +59,11 @@ public:
 
     juce::File target() const;
 
+    // Why install and uninstall would leave what now carries the item's name as it is (it
+    // is not this program's to replace or remove), in the words their failure uses; empty
+    // when they may go ahead. Reads only.
+    juce::String whyLeftAsItIs() const;
+
     // Staging folders of this item in the plug-in folder: the name pattern below, a
     // real folder (not a link), made by this program's user and private to it (0700,
     // which no installed item is), and in a folder a user controls marked as the

@@ -282,6 +282,7 @@ void survey (ItemWork& work, const ItemVerifier::Request& request, const juce::F
 
     report.verdict = ItemVerifier::Verdict::intact;
     Comparison (work, depth).compare (pluginFolder, itemName, itemName);
+    report.leftAsItIs = ArchiveInstaller (folder, itemName).whyLeftAsItIs();
 }
 
 // How much of a block is read at once: little enough to stay in the core's cache between

@@ -28,6 +28,7 @@ public:
         juce::StringArray differences;  // the first few, each a path inside the folder and what differs
         int furtherDifferences = 0;     // how many more there are
         juce::String reason;
+        juce::String leftAsItIs;  // why a pass would fail, leaving the item as it is (see ArchiveInstaller)
     };
 
     // How many differences a report names at most; it counts the rest.

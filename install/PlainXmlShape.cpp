@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <unordered_set>
 
 PlainXmlShape::PlainXmlShape (const char* text, int deepestNesting) : p (text), deepest ((size_t) deepestNesting)
 {
@@ -107,12 +108,23 @@ bool PlainXmlShape::skipCharacter()
         ++p;
         const auto hex = *p == 'x';
         const auto* digits = hex ? ++p : p;
+        juce::uint32 codePoint = 0;
 
-        while (hex ? juce::CharacterFunctions::getHexDigitValue ((juce::juce_wchar) (unsigned char) *p) >= 0
-                   : juce::CharacterFunctions::isDigit (*p))
-            ++p;
+        for (;; ++p)
+        {
+            const auto digit = hex ? juce::CharacterFunctions::getHexDigitValue ((juce::juce_wchar) (unsigned char) *p)
+                             : juce::CharacterFunctions::isDigit (*p) ? *p - '0'
+                                                                      : -1;
 
-        if (p == digits)
+            if (digit < 0)
+                break;
+
+            codePoint = juce::jmin (codePoint * (hex ? 16u : 10u) + (juce::uint32) digit, 0x110000u);
+        }
+
+        // The framework's reader would drop a NUL with all that follows it, and write
+        // what is no character as bytes that are no UTF-8.
+        if (p == digits || codePoint == 0 || codePoint > 0x10ffff || (codePoint >= 0xd800 && codePoint <= 0xdfff))
             return false;
     }
     else if (readName().empty())
@@ -147,6 +159,9 @@ bool PlainXmlShape::readStartTag()
     if (name.empty())
         return false;
 
+    // An attribute named twice has no one value: readers disagree on which one counts.
+    std::unordered_set<std::string> attributes;
+
     for (;;)
     {
         const auto hadSpace = isSpace (*p);
@@ -169,7 +184,8 @@ bool PlainXmlShape::readStartTag()
             return true;
         }
 
-        if (! hadSpace || readName().empty())
+        if (const auto attribute = readName();
+            ! hadSpace || attribute.empty() || ! attributes.insert (attribute).second)
             return false;
 
         skipSpace();

@@ -29,24 +29,19 @@ const juce::StringArray pathAttributes { "VST3_Path", "CLAP_Path", "AAX_Path" };
 // characters beyond ASCII, so the path reaches it without any.
 juce::String collapseSeparators (const juce::String& path)
 {
-    const auto isSeparator = [] (juce::juce_wchar c)
-    { return c == '/' || (c == '\\' && juce::File::getSeparatorChar() == '\\'); };
+    const auto isSeparator = [] (char c) { return c == '/' || (c == '\\' && juce::File::getSeparatorChar() == '\\'); };
 
-    juce::String result;
-    auto previousWasSeparator = false;
-    int index = 0;
+    // Built as bytes and made a string once: a string grown a character at a time is
+    // copied whole at every step.
+    const std::string bytes (path.toRawUTF8(), path.getNumBytesAsUTF8());
+    std::string result;
+    result.reserve (bytes.size());
 
-    for (auto p = path.getCharPointer(); ! p.isEmpty(); ++p, ++index)
-    {
-        const auto separator = isSeparator (*p);
+    for (size_t index = 0; index < bytes.size(); ++index)
+        if (! (isSeparator (bytes[index]) && index > 1 && isSeparator (bytes[index - 1])))
+            result += bytes[index];
 
-        if (! (separator && previousWasSeparator && index > 1))
-            result += juce::String::charToString (*p);
-
-        previousWasSeparator = separator;
-    }
-
-    return result;
+    return TextDecoding::text (result.data(), result.size()).value_or (juce::String());
 }
 // The folder a settings path names; "~" is the given home, whatever the environment says.
 // A path that names no folder from the root leaves the format without one: it would
@@ -55,6 +50,14 @@ juce::File folderNamed (const juce::String& path, const juce::File& home, juce::
 {
     if (path.isEmpty())
         return {};
+
+    if (const auto length = path.length(); length > SettingsFile::longestPath)
+    {
+        whyNone = "the settings file's path is " + juce::String (length)
+                + " characters long, longer than any folder's (" + juce::String (SettingsFile::longestPath)
+                + " at most)";
+        return {};
+    }
 
     auto full = path;
 

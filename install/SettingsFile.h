@@ -18,8 +18,7 @@ public:
     // A path that starts with "~" lies in home ("~" alone or "~/..."), never in a folder
     // the environment names; "~name", or any "~" where home is empty, gives no folder.
     // A path that is not absolute gives no folder either, with its reason.
-    static std::optional<PluginFolders> readFolders (const juce::MemoryBlock& content,
-                                                                 const juce::File& home = {});
+    static std::optional<PluginFolders> readFolders (const juce::MemoryBlock& content, const juce::File& home = {});
 
     // What "~" means in the machine-wide settings: the home of root's own account, as the
     // account database names it, since machine-wide passes run as root.
@@ -37,17 +36,20 @@ public:
     // protection of the shared one.
     // A file that is there but cannot be read as settings leaves the defaults, untouched,
     // with a warning that says so.
-    static PluginFolders loadOrCreate (const juce::File& makerFolder,
-                                                   const PerFormat<juce::File>& defaults,
-                                                   const juce::File& home = {}, bool machineWide = true);
+    static PluginFolders loadOrCreate (const juce::File& makerFolder, const PerFormat<juce::File>& defaults,
+                                       const juce::File& home = {}, bool machineWide = true);
 
     // The same folders, reading only: a missing file leaves the defaults and writes nothing.
     static PluginFolders read (const juce::File& makerFolder, const PerFormat<juce::File>& defaults,
-                                           const juce::File& home = {});
+                               const juce::File& home = {});
 
     // Elements nested deeper than this are not a settings file but an attack on the
     // framework's XML reader, which descends once per level.
     static constexpr int deepestNesting = 256;
+
+    // The longest path of a folder, in characters, on any system the program runs on (a
+    // Windows path, in UTF-16 units); a longer one names no folder, with its reason.
+    static constexpr int longestPath = 32767;
 
 private:
     SettingsFile() = delete;

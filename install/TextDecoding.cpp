@@ -116,7 +116,11 @@ std::optional<juce::String> TextDecoding::text (const char* nulTerminated)
     return text (nulTerminated, std::strlen (nulTerminated));
 }
 
-juce::String TextDecoding::escaped (const void* data, size_t size)
+namespace
+{
+// Escapes of what may not be shown as it is. With each backslash escaped too, as two of
+// them, every shown text stands for exactly one sequence of bytes.
+juce::String escape (const void* data, size_t size, bool backslashes)
 {
     const auto* bytes = static_cast<const juce::uint8*> (data);
     std::string shown;
@@ -127,7 +131,7 @@ juce::String TextDecoding::escaped (const void* data, size_t size)
         juce::uint32 codePoint = 0;
         const auto length = characterAt (bytes, i, size, codePoint);
 
-        if (length > 0 && ! isControl (codePoint))
+        if (length > 0 && ! isControl (codePoint) && ! (backslashes && codePoint == '\\'))
         {
             shown.append (reinterpret_cast<const char*> (bytes + i), length);
             i += length;
@@ -138,19 +142,31 @@ juce::String TextDecoding::escaped (const void* data, size_t size)
         for (const auto end = i + juce::jmax ((size_t) 1, length); i < end; ++i)
         {
             const auto byte = bytes[i];
-            shown += byte == '\n'   ? std::string ("\\n")
+            shown += byte == '\n' ? std::string ("\\n")
                    : byte == '\r' ? std::string ("\\r")
                    : byte == '\t' ? std::string ("\\t")
+                   : byte == '\\' ? std::string ("\\\\")
                                   : "\\x" + juce::String::toHexString ((int) byte).paddedLeft ('0', 2).toStdString();
         }
     }
 
-    return text (shown.data(), shown.size()).value_or (juce::String());
+    return TextDecoding::text (shown.data(), shown.size()).value_or (juce::String());
+}
+}  // namespace
+
+juce::String TextDecoding::escaped (const void* data, size_t size)
+{
+    return escape (data, size, true);
 }
 
 juce::String TextDecoding::escaped (const juce::String& text)
 {
     return escaped (text.toRawUTF8(), text.getNumBytesAsUTF8());
+}
+
+juce::String TextDecoding::withoutControls (const juce::String& text)
+{
+    return escape (text.toRawUTF8(), text.getNumBytesAsUTF8(), false);
 }
 
 void TextDecoding::appendUtf8 (std::string& out, juce::uint32 c)

@@ -24,12 +24,17 @@ public:
     static std::optional<juce::String> text (const void* bytes, size_t size);
     static std::optional<juce::String> text (const char* nulTerminated);
 
-    // The bytes as a person may safely be shown them on a terminal, in a log or in JSON:
-    // well-formed characters as they are, but control characters (C0, DEL, C1, the line
-    // and paragraph separators) and every byte that is not part of a well-formed character
-    // as escapes (\n, \r, \t, \x1b, \xf0), so that no name can add or change a line.
+    // The bytes as a person may safely be shown them on a terminal, in a log or in JSON,
+    // one to one: well-formed characters as they are, but control characters (C0, DEL,
+    // C1, the line and paragraph separators) and every byte that is not part of a
+    // well-formed character as escapes (\n, \r, \t, \x1b, \xf0), and a backslash as
+    // \\, so that no name can add or change a line and no two names look alike.
     static juce::String escaped (const void* bytes, size_t size);
     static juce::String escaped (const juce::String& text);
+
+    // Text that may already hold names shown by escaped(), such as a message, made safe
+    // the same way but with its backslashes as they are: each name stays shown once.
+    static juce::String withoutControls (const juce::String& text);
 
     // A text file's content: UTF-16 with a byte order mark, UTF-8 (with or without a
     // mark), and anything else byte by byte as Latin-1, as editors of old wrote it.

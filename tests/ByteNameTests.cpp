@@ -5,6 +5,7 @@
 #include "app/CommandLineRunner.h"
 #include "helpers/ScratchFolder.h"
 #include "install/FolderHandle.h"
+#include "install/NativeName.h"
 #include "install/PluginFormats.h"
 #include "install/SettingsFile.h"
 
@@ -121,6 +122,13 @@ TEST_CASE ("Names that are not text are handled as bytes and shown escaped", "[b
         CHECK (exists (commands.vst3Folder(), malformed));
     }
 
+    SECTION ("a name is text only when it is well-formed UTF-8")
+    {
+        CHECK_FALSE (NativeName (malformed.data(), malformed.size()).text().has_value());
+        CHECK_FALSE (NativeName ("modul\xc1\xa5").text().has_value());  // an overlong "e"
+        CHECK (NativeName ("caf\xc3\xa9").text() == juce::String::fromUTF8 ("caf\xc3\xa9"));
+    }
+
     SECTION ("a link's target is exactly its bytes, and only well-formed text is followed")
     {
         juce::String why;
@@ -142,7 +150,8 @@ TEST_CASE ("Names that are not text are handled as bytes and shown escaped", "[b
 
         // An overlong "/" never becomes one.
         REQUIRE ((commands.scratch / "inside").createDirectory());
-        REQUIRE (linkNamed (commands.scratch / "overlong", "..\xc0\xaf" "inside"));
+        REQUIRE (linkNamed (commands.scratch / "overlong", "..\xc0\xaf"
+                                                           "inside"));
         CHECK (folderOpened (commands.scratch / "overlong/VST3", why) == juce::File());
         CHECK (why.contains ("not well-formed UTF-8"));
         CHECK (why.contains ("..\\xc0\\xafinside"));
@@ -168,6 +177,32 @@ TEST_CASE ("Names that are not text are handled as bytes and shown escaped", "[b
         const auto reason = juce::JSON::parse (json.out)[0]["reason"].toString();
         CHECK (reason.contains ("x\\nVST3"));
         CHECK_FALSE (reason.containsChar ('\n'));
+    }
+
+    SECTION ("a backslash in a name is shown escaped: it reads, logs and goes into JSON unlike a control")
+    {
+        REQUIRE (commands.run ({ "--install", "vst3" }).code == CommandLine::succeeded);
+        const auto contents = commands.vst3Item().getChildFile ("Contents");
+
+        for (const auto* name : { "a\\nb", "a\nb",
+                                  "c\xc2\x9b"
+                                  "1m" })
+            REQUIRE (makeFileNamed (contents, name));
+
+        const auto log = commands.scratch / "verify.log";
+        const auto verified = commands.run ({ "--verify", "vst3", "--log", log.getFullPathName() });
+        const auto json = juce::JSON::parse (commands.run ({ "--verify", "vst3", "--json" }).out)[0]["differences"];
+        juce::StringArray differences;
+
+        for (int i = 0; i < json.size(); ++i)
+            differences.add (json[i].toString());
+
+        for (const auto& text : { verified.out, log.loadFileAsString(), differences.joinIntoString ("; ") })
+        {
+            CHECK (text.contains ("Contents/a\\\\nb: not part of the product"));
+            CHECK (text.contains ("Contents/a\\nb: not part of the product"));
+            CHECK (text.contains ("Contents/c\\xc2\\x9b1m: not part of the product"));
+        }
     }
 
     SECTION ("~ in a settings path is the scope's own home, never $HOME")
@@ -205,5 +240,8 @@ TEST_CASE ("Names that are not text are handled as bytes and shown escaped", "[b
         const auto refused = CommandLine::parse (4, malformedArgument);
         CHECK (refused.action == CommandLine::Action::usageError);
         CHECK (refused.error.contains ("caf\\xe9\\x1b.log"));
+
+        const char* asJson[] = { "td_installer", "--status", "caf\xe9", "--json" };
+        CHECK (CommandLine::parse (4, asJson).json);
     }
 }

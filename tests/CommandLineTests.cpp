@@ -2,6 +2,7 @@
 #include "app/CommandLineRunner.h"
 #include "helpers/TestInstaller.h"
 #include "install/FailureReason.h"
+#include "install/LogFile.h"
 #include "install/PassLock.h"
 #include "install/PluginFormats.h"
 #include "install/SettingsFile.h"
@@ -11,6 +12,7 @@
 #include <sstream>
 #include <tuple>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 namespace
@@ -58,9 +60,9 @@ TEST_CASE ("The command line is read into one action", "[commandline]")
 TEST_CASE ("Every usage error ends with status 2 and changes nothing", "[commandline]")
 {
     TestInstaller installer;
-    const CommandLineRunner::Context machine { InstallScope::machine (installer.scratch.applicationData(),
-                                                                      installer.scratch.pluginBase()),
-                                               noUserScope(), true };
+    const CommandLineRunner::Context machine {
+        InstallScope::machine (installer.scratch.applicationData(), installer.scratch.pluginBase()), noUserScope(), true
+    };
     const auto before = installer.scratch.snapshot();
 
     for (const auto* line : { "--install",
@@ -136,7 +138,7 @@ TEST_CASE ("Every refusal and failure says its true cause, and --json always pri
         std::tie (code, out, err) = run ("--user --install vst3 --json", context);
         CHECK (code == CommandLine::someFormatFailed);
         CHECK (juce::JSON::parse (out)[0]["reason"].toString().contains (config.getFullPathName()
-                                                                          + " is a file, not a folder"));
+                                                                         + " is a file, not a folder"));
 
         REQUIRE (makerFolder.deleteFile());
         REQUIRE (makerFolder.createDirectory());
@@ -223,6 +225,15 @@ TEST_CASE ("A second pass waits for the first, then fails plainly", "[install][l
         CHECK (refused.problem().contains ("is a link, not a plain file"));
         CHECK_FALSE (installer.pass ({ 0 }));
         CHECK (victim.loadFileAsString() == "root's own");
+
+        // A failure of every named format, not another pass that holds the lock.
+        const CommandLineRunner::Context machine { InstallScope::machine (installer.scratch.applicationData(),
+                                                                          installer.scratch.pluginBase()),
+                                                   noUserScope(), true };
+        std::ostringstream out, err;
+        CHECK (CommandLineRunner::run (parse ("--install vst3"), machine, out, err) == CommandLine::someFormatFailed);
+        CHECK (juce::String (out.str()).contains ("is a link, not a plain file"));
+        CHECK (victim.loadFileAsString() == "root's own");
     }
 }
 
@@ -284,4 +295,27 @@ TEST_CASE ("The log is written only into a plain file of its own user, reached b
 
     CHECK (logInto (scratch / "own.log").isEmpty());
     CHECK ((scratch / "own.log").getSize() > 0);
+
+    // A device node of root's own is no log, and keeps its mode.
+    const auto device = scratch / "device";
+    REQUIRE (mknod (device.getFullPathName().toRawUTF8(), S_IFCHR | 0600, makedev (1, 3)) == 0);
+    CHECK (logInto (device).contains ("is not a plain file"));
+    struct stat info
+    {};
+    CHECK ((stat (device.getFullPathName().toRawUTF8(), &info) == 0 && (info.st_mode & 07777) == 0600));
+}
+
+TEST_CASE ("The window's log keeps its last megabyte and the one before", "[commandline]")
+{
+    ScratchFolder scratch;
+    const auto log = scratch / "window.log";
+    const auto earlier = juce::String::repeatedString ("earlier pass; ", 100);
+    REQUIRE (ScratchFolder::write (log, earlier));
+
+    CHECK (LogFile::appendKeepingRecent (log, "under the limit\n", 2000));
+    CHECK_FALSE (log.getSiblingFile ("window.log.1").exists());
+
+    CHECK (LogFile::appendKeepingRecent (log, "over it\n", 1000));
+    CHECK (log.getSiblingFile ("window.log.1").loadFileAsString() == earlier + "under the limit\n");
+    CHECK (log.loadFileAsString() == "over it\n");
 }

@@ -448,7 +448,7 @@ TEST_CASE ("What the folder's owner renames onto the item's names is never remov
     REQUIRE (installer.uninstall());
 
     const auto bait = GENERATE (as<juce::String> {}, "a neighbour's folder", "another program's bundle",
-                                "a private folder of root's");
+                                "root's item of another format", "a private folder of root's");
     INFO (bait);
     const auto made = plugins.getChildFile ("made");
     REQUIRE (ScratchFolder::write (made.getChildFile ("Contents/keep"), "not the installer's"));
@@ -459,6 +459,10 @@ TEST_CASE ("What the folder's owner renames onto the item's names is never remov
         REQUIRE (OtherUsers::own (entry.getFile(), givenTo, entry.isDirectory() ? 0755 : 0644));
 
     REQUIRE (OtherUsers::own (made, givenTo, bait == "a private folder of root's" ? 0700 : 0755));
+
+    // The mark names the item it was made for: this program's AAX bundle is not its VST3 one.
+    if (bait == "root's item of another format")
+        REQUIRE (setxattr (made.getFullPathName().toRawUTF8(), RemovalRule::markName, "Item.aaxplugin", 14, 0) == 0);
 
     const auto renamed =
         plugins.getChildFile (bait == "a private folder of root's" ? installer.stagingPrefix() + "0123456789abcdef"

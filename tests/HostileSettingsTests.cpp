@@ -1,6 +1,7 @@
 // Settings files that others may have written or broken: whatever is in the file,
 // the program starts and follows the rules for what it can read.
 #include "install/PluginFormats.h"
+#include "install/SettingsFile.h"
 #include "helpers/Mounts.h"
 #include "helpers/OtherUsers.h"
 #include "helpers/TestInstaller.h"
@@ -54,6 +55,21 @@ TEST_CASE ("Unreadable settings files leave the defaults and stay as they are", 
         startWith (installer, juce::String::repeatedString ("<a VST3_Path=\"/x\">", 100000));
         CHECK (keptDefaults (installer));
     }
+
+    SECTION ("a NUL by reference, which would cut the path short, or an attribute named twice")
+    {
+        const auto mine = (installer.scratch / "mine").getFullPathName();
+
+        for (const auto& text : { "<Plugin_Manager_Settings VST3_Path=\"" + mine + "/v&#0;/../../x\"/>",
+                                  "<Plugin_Manager_Settings VST3_Path=\"" + mine + "/v&#x000;\"/>",
+                                  "<Plugin_Manager_Settings VST3_Path=\"" + mine + "/v&#xd800;\"/>",
+                                  "<Plugin_Manager_Settings VST3_Path=\"" + mine + "/v\" VST3_Path=\"/x\"/>" })
+            CHECK_FALSE (SettingsFile::readFolders ({ text.toRawUTF8(), text.getNumBytesAsUTF8() }).has_value());
+
+        startWith (installer, "<Plugin_Manager_Settings VST3_Path=\"" + mine + "/v\" VST3_Path=\"/x\"/>");
+        CHECK (keptDefaults (installer));
+        CHECK (SettingsFile::readFolders ({ "<s VST3_Path=\"/v&#1234;\"/>", 26 }).has_value());
+    }
 }
 
 TEST_CASE ("Odd but readable settings files are used as they say", "[settings][hostile]")
@@ -96,6 +112,20 @@ TEST_CASE ("Odd but readable settings files are used as they say", "[settings][h
         startWith (installer, "<Plugin_Manager_Settings VST3_Path=\"" + mine + "/deep/../v\"/>");
         CHECK (installer.folder (0).isDirectory());
         CHECK (installer.folder (0).isAChildOf (installer.scratch.folder));
+    }
+
+    SECTION ("a path far longer than any folder's names none, with the reason")
+    {
+        const auto path = mine + juce::String::repeatedString ("/a", 400 * 1024);
+        const auto text = "<Plugin_Manager_Settings VST3_Path=\"" + path + "\" CLAP_Path=\"" + mine + "/c\"/>";
+        const auto folders = SettingsFile::readFolders ({ text.toRawUTF8(), text.getNumBytesAsUTF8() });
+        REQUIRE (folders.has_value());
+        CHECK (folders->at (0) == juce::File());
+        CHECK (folders->whyNone[0].contains ("longer than any folder's (32767 at most)"));
+
+        startWith (installer, text);
+        CHECK (installer.folder (0) == juce::File());
+        CHECK (installer.folder (1).getFullPathName() == mine + "/c");
     }
 
     SECTION ("a relative path names no folder, whatever the working folder")

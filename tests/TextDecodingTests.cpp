@@ -45,3 +45,22 @@ TEST_CASE ("Text files decode by their marks and content", "[text]")
     CHECK (juce::CharPointer_UTF8::isValidString (odd.toRawUTF8(), (int) odd.getNumBytesAsUTF8()));
     CHECK (odd.length() == 6);
 }
+
+TEST_CASE ("Every shown text stands for exactly one sequence of bytes", "[text]")
+{
+    const auto shown = [] (const char* bytes) { return TextDecoding::escaped (bytes, strlen (bytes)); };
+
+    CHECK (shown ("a\nb") == "a\\nb");
+    CHECK (shown ("a\\nb") == "a\\\\nb");  // a backslash, then "n"
+    CHECK (shown ("\x1b[2J\x7f") == "\\x1b[2J\\x7f");
+
+    // C1 controls: U+009B opens a terminal's control sequence as ESC [ does.
+    CHECK (shown ("\xc2\x9b"
+                  "2J\xc2\x80")
+           == "\\xc2\\x9b2J\\xc2\\x80");
+    CHECK (shown ("\\xc2\\x9b") == "\\\\xc2\\\\x9b");
+    CHECK (shown ("\xc2\xa0\xe2\x80\xa8") == juce::String::fromUTF8 ("\xc2\xa0") + "\\xe2\\x80\\xa8");
+
+    // A message that holds a shown name keeps the name as it was shown.
+    CHECK (TextDecoding::withoutControls ("removed " + shown ("a\\nb") + "\n") == "removed a\\\\nb\\n");
+}

@@ -173,3 +173,40 @@ play -e plugin_manager_state=absent
 check "uninstalling changes what was predicted" hosts_are changed "${predicted% }"
 check "and removes the items" test ! -e "$(module host1)" -a ! -e "$(module host3)"
 check "but not the account's" test -f "$work/host1/home/musician/.clap/Glass Tundra Lights.clap"
+
+# The pass step on its own, with values the role's own checks never let through: every exit
+# of the installer fails the step with the installer's own message, never a traceback.
+step() {
+    status=0
+    out=$(timeout 120 ansible host3 -i "$work/inventory" -M "$here/../../deploy/ansible/roles/plugin_manager/library" \
+        -m plugin_manager_pass -a "program=/srv/bin/td_installer $1" "${@:2}" 2>&1) || status=$?
+}
+step "formats=midi"
+check "a usage error (exit 2) fails the step" grep -q "td_installer exited with 2 (usage): .*midi" <<<"$out"
+step "formats=all" --become --become-user musician
+check "no rights (exit 3) fails it with the way out" \
+    grep -q "td_installer exited with 3 (not-privileged): .*--user" <<<"$out"
+exec {held}>>"$work/host3/opt/Tovin Drift/.PluginManagerPass.lock"
+flock "$held"
+step "formats=all"
+exec {held}>&-
+check "another pass holding the lock (exit 4) fails it as busy" \
+    grep -q "td_installer exited with 4 (busy): another install or uninstall is running" <<<"$out"
+check "and none of them with a traceback" fails grep -q Traceback <<<"$out"
+
+# In a plug-in folder a user owns, she renames a neighbour's folder onto the item's name: the
+# check predicts the refusal the real run then gives, from the installer's own answer.
+vst3="$work/host3/srv/plugins/VST3"
+chown "$uid:$uid" "$vst3"
+mkdir -p "$vst3/theirs/Contents" && echo "the neighbour's" >"$vst3/theirs/Contents/keep"
+chown -R "$((uid + 1)):$((uid + 1))" "$vst3/theirs"
+chroot --userspec="$uid:$uid" "$work/host3" mv /srv/plugins/VST3/theirs "/srv/plugins/VST3/Glass Tundra Lights.vst3"
+refusal="VST3: /srv/plugins/VST3/Glass Tundra Lights.vst3 belongs to [^;]*; this program replaces and removes only what it"
+play --limit host3 --check
+check "a check where the item's name holds a neighbour's folder fails" hosts_are failed "  1"
+check "with the reason the real run gives" grep -q "$refusal" <<<"$out"
+play --limit host3
+check "the real run fails there too" hosts_are failed "  1"
+check "for that reason" grep -q "$refusal" <<<"$out"
+check "and the neighbour's folder is as it was" \
+    test "$(cat "$vst3/Glass Tundra Lights.vst3/Contents/keep")" = "the neighbour's"

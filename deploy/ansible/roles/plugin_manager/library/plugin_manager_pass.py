@@ -38,12 +38,22 @@ class Program:
                               rc=rc, stdout=out, stderr=err, **result)
 
     def json(self, *arguments):
+        """The program's report, one object per format. A run that did nothing (usage error,
+        no rights, busy) prints one object with its error word and message instead: the step
+        fails with that message, and busy (exit 4) is the one worth retrying."""
         scoped = list(arguments) + (["--user"] if self.scope == "user" else []) + ["--json"]
         rc, out, err = self.module.run_command([self.path] + scoped)
         try:
-            return rc, json.loads(out), err
+            report = json.loads(out)
         except ValueError:
             self.fail(rc, out, err)
+        if isinstance(report, dict):
+            self.module.fail_json(msg="td_installer exited with %d (%s): %s"
+                                  % (rc, report.get("error", "error"), report.get("message", err.strip())),
+                                  rc=rc, error=report.get("error"), stdout=out, stderr=err)
+        if not isinstance(report, list) or not all(isinstance(entry, dict) for entry in report):
+            self.fail(rc, out, err)
+        return rc, report, err
 
     def carried_product(self):
         """The product and version the program installs, as its --version names them."""
@@ -76,21 +86,27 @@ def would_change(entry, state, force):
     return force or not entry.get("installed") or entry.get("intact") is not True
 
 
+def same_format(entry, name):
+    return str(entry.get("format", "")).upper() == name
+
+
 def plan(program, named, state, force):
     """What each named format is now and what the pass would leave, from the program's own report."""
     rc, status, err = program.json("--status", "--verify")
     if rc != 0:
         program.fail(rc, json.dumps(status), err)
     wanted = "intact, %s" % program.carried_product() if state == "present" else "not installed"
-    by_name = dict((entry["format"], entry) for entry in status)
     formats = []
     for name in named:
-        entry = by_name.get(name, {"reason": "td_installer does not know this format"})
-        if entry.get("reason"):
-            # The pass would fail here too, for the same reason.
-            program.module.fail_json(msg="%s: %s" % (name, entry["reason"]), status=status)
+        entry = next((e for e in status if same_format(e, name)), {"reason": "td_installer does not know this format"})
+        changed = would_change(entry, state, force)
+        # The pass would fail here too, for the same reason: a folder it cannot look into,
+        # or an item it would have to replace or remove that is not its own.
+        why = entry.get("reason") or (entry.get("left_as_it_is") if changed else None)
+        if why:
+            program.module.fail_json(msg="%s: %s" % (name, why), status=status)
         formats.append({"format": name, "path": entry.get("path", ""), "before": described(entry),
-                        "after": wanted, "changed": would_change(entry, state, force)})
+                        "after": wanted, "changed": changed})
     return formats
 
 
@@ -141,13 +157,13 @@ def main():
     changed = any(entry.get("changed") for entry in outcome)
 
     if rc == 1:
-        reasons = "; ".join("%s: %s" % (e["format"], e["reason"]) for e in outcome if e.get("reason"))
+        reasons = "; ".join("%s: %s" % (e.get("format", "?"), e["reason"]) for e in outcome if e.get("reason"))
         module.fail_json(msg="td_installer exited with 1: %s" % reasons, rc=rc, changed=changed, outcome=outcome)
     if rc != 0:
         program.fail(rc, json.dumps(outcome), err, changed=changed)
 
     for f in formats:
-        f["changed"] = any(e.get("changed") for e in outcome if e["format"] == f["format"])
+        f["changed"] = any(e.get("changed") for e in outcome if same_format(e, f["format"]))
     result = {"diff": diff_of(formats)} if module._diff else {}
     module.exit_json(changed=changed, outcome=outcome, stderr=err, **result)
 
