@@ -121,6 +121,34 @@ std::map<juce::String, Entry> entriesOf (const void* archive, size_t size, ItemV
     return tree;
 }
 
+// How much of a block is read at once: little enough to stay in the core's cache between
+// the copy and the hash, so that each byte comes from memory once.
+constexpr size_t chunkSize = 256u << 10;
+
+// The SHA-256 of the file's block index; empty when it cannot be read. buffer is the
+// calling worker's own.
+juce::String blockDigest (const ItemVerifierFile& file, size_t index, juce::HeapBlock<char>& buffer)
+{
+    const auto start = (juce::int64) (index * ContentDigest::blockSize);
+    const auto end = std::min (file.size(), start + (juce::int64) ContentDigest::blockSize);
+    Sha256 hash;
+
+    if (buffer == nullptr)
+        buffer.malloc (chunkSize);
+
+    for (auto offset = start; offset < end; offset += (juce::int64) chunkSize)
+    {
+        const auto length = (size_t) std::min ((juce::int64) chunkSize, end - offset);
+
+        if (! file.read (offset, buffer, length))
+            return {};
+
+        hash.add (buffer, length);
+    }
+
+    return hash.finish();
+}
+
 // A file whose size, owner and mode are as expected, opened and waiting to be hashed.
 struct HashedFile
 {
@@ -227,6 +255,21 @@ private:
         if (file->size() != expected.size)
             return differ (path, "changed (size)");
 
+        // One that takes a single read is hashed at once, so that only the larger files wait
+        // for the workers with their descriptors open.
+        if (expected.size <= (juce::int64) chunkSize)
+        {
+            std::vector<juce::String> digests;
+
+            if (expected.size > 0)
+                digests.push_back (blockDigest (*file, 0, buffer));
+
+            if (ContentDigest::ofBlockDigests (digests) != expected.sha256)
+                differ (path, "changed");
+
+            return;
+        }
+
         work.findings.push_back ({ path, "changed", &work.files.emplace_back (std::move (file), expected) });
     }
 
@@ -241,6 +284,7 @@ private:
 
     ItemWork& work;
     const bool firstOnly;
+    juce::HeapBlock<char> buffer;
 };
 
 // Everything that costs no reading of content; the files to hash are left open in work.
@@ -283,34 +327,6 @@ void survey (ItemWork& work, const ItemVerifier::Request& request, const juce::F
     report.verdict = ItemVerifier::Verdict::intact;
     Comparison (work, depth).compare (pluginFolder, itemName, itemName);
     report.leftAsItIs = ArchiveInstaller (folder, itemName).whyLeftAsItIs();
-}
-
-// How much of a block is read at once: little enough to stay in the core's cache between
-// the copy and the hash, so that each byte comes from memory once.
-constexpr size_t chunkSize = 256u << 10;
-
-// The SHA-256 of the file's block index; empty when it cannot be read. buffer is the
-// calling worker's own.
-juce::String blockDigest (const ItemVerifierFile& file, size_t index, juce::HeapBlock<char>& buffer)
-{
-    const auto start = (juce::int64) (index * ContentDigest::blockSize);
-    const auto end = std::min (file.size(), start + (juce::int64) ContentDigest::blockSize);
-    Sha256 hash;
-
-    if (buffer == nullptr)
-        buffer.malloc (chunkSize);
-
-    for (auto offset = start; offset < end; offset += (juce::int64) chunkSize)
-    {
-        const auto length = (size_t) std::min ((juce::int64) chunkSize, end - offset);
-
-        if (! file.read (offset, buffer, length))
-            return {};
-
-        hash.add (buffer, length);
-    }
-
-    return hash.finish();
 }
 
 // Hashes the blocks of every item's files on every core, each block read once. A file's
