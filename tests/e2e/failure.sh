@@ -20,8 +20,9 @@ ink_width() {
 
 click_at 150 210   # VST3 row
 click_at 440 210   # CLAP row
+watch_window notice
 click_at 546 471   # INSTALL
-see "the notice shows over the screen" 350 350 0,0,0
+saw "the notice shows over the screen" "${notice_box[@]}"
 see "the notice is gone after the fade" 350 350 17,17,17
 check "the CLAP module was installed beside the failure" within test -f "$plugins/CLAP/Glass Tundra Lights.clap"
 

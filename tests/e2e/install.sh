@@ -8,8 +8,9 @@ click_at 150 210   # VST3 row
 click_at 440 210   # CLAP row
 see "a clicked row gets the yellow outline" 24 210 211,197,95
 
+watch_window notice
 click_at 546 471   # INSTALL
-see "the notice box shows over the screen" 350 350 0,0,0
+saw "the notice box shows over the screen" "${notice_box[@]}"
 check "the VST3 bundle is on disk" within test -f "$plugins/VST3/Glass Tundra Lights.vst3/Contents/x86_64-win/Glass Tundra Lights.vst3"
 check "the CLAP module is on disk" within test -f "$plugins/CLAP/Glass Tundra Lights.clap"
 check "AAX was not selected and stays away" test ! -e "$plugins/AAX/Glass Tundra Lights.aaxplugin"
@@ -28,9 +29,10 @@ point_at 546 471
 plain=$(settled shift_not_held) || fail "the hovered INSTALL button's paint never settled"
 xdotool keydown shift
 changes "holding Shift turns the caption into UNINSTALL" "$plain" 506 505 80 18
+watch_window uninstall_notice
 xdotool click 1
 xdotool keyup shift
-see "the uninstall notice shows" 350 350 0,0,0
+saw "the uninstall notice shows" "${notice_box[@]}"
 check "Shift-click removed the VST3 bundle" within test ! -e "$plugins/VST3/Glass Tundra Lights.vst3"
 check "Shift-click removed the CLAP module" within test ! -e "$plugins/CLAP/Glass Tundra Lights.clap"
 check "the format folders stay" test -d "$plugins/VST3" -a -d "$plugins/CLAP"

@@ -18,16 +18,18 @@ keys Tab space
 see "Tab and Space select CLAP" 306 210 211,197,95
 
 keys shift+Tab shift+Tab   # back past VST3, round to INSTALL
+watch_window notice
 keys Return
-see "Return on INSTALL shows the notice" 350 350 0,0,0
+saw "Return on INSTALL shows the notice" "${notice_box[@]}"
 check "the VST3 bundle is on disk" within test -f "$plugins/VST3/Glass Tundra Lights.vst3/Contents/x86_64-win/Glass Tundra Lights.vst3"
 check "the CLAP module is on disk" within test -f "$plugins/CLAP/Glass Tundra Lights.clap"
 check "AAX was not selected and stays away" test ! -e "$plugins/AAX/Glass Tundra Lights.aaxplugin"
 see "the notice fades away" 350 350 17,17,17
 
 keys Tab space Tab space shift+Tab shift+Tab
+watch_window uninstall_notice
 keys shift+Return
-see "Shift+Return shows the notice again" 350 350 0,0,0
+saw "Shift+Return shows the notice again" "${notice_box[@]}"
 check "Shift+Return removed the VST3 bundle" within test ! -e "$plugins/VST3/Glass Tundra Lights.vst3"
 check "Shift+Return removed the CLAP module" within test ! -e "$plugins/CLAP/Glass Tundra Lights.clap"
 see "the notice fades away again" 350 350 17,17,17

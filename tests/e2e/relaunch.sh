@@ -49,14 +49,10 @@ start_as_nobody() {
 # page the keyboard would be lost on a busy machine, and is sent again. Were the page never
 # to take the keyboard, as before it was given the focus, every key would be lost.
 key_until_changed() {
-    local key=$1 before=$2 top=$3 end
+    local key=$1 before=$2 top=$3
     for _ in 1 2 3; do
         xdotool key "$key"
-        end=$((SECONDS + wait_seconds / 3))
-        while [ "$SECONDS" -lt "$end" ]; do
-            region_differs "$before" "$(screenshot keys)" 19 "$top" 442 56 && return 0
-            sleep 0.1
-        done
+        wait_seconds=$((wait_seconds / 3)) comes_to keys region_differs "$before" @ 19 "$top" 442 56 && return 0
     done
     return 1
 }
@@ -79,15 +75,13 @@ choose_by_keys() {
 }
 
 # The notice's line of words once it shows (the band below its icon), in black and white.
+has_words() {
+    convert "$1" -crop 156x30+222+350 +repage -colorspace gray -threshold 50% "$2" \
+        && [ "$(convert "$2" -format '%[fx:mean>0.02]' info:)" = 1 ]
+}
 notice_words() {
-    local shot words="$scratch/$1-words.png" end=$((SECONDS + wait_seconds))
-    while [ "$SECONDS" -lt "$end" ]; do
-        shot=$(screenshot "$1")
-        convert "$shot" -crop 156x30+222+350 +repage -colorspace gray -threshold 50% "$words" 2>/dev/null \
-            && [ "$(convert "$words" -format '%[fx:mean>0.02]' info:)" = 1 ] && { echo "$words"; return 0; }
-        sleep 0.1
-    done
-    fail "no notice in $shot"
+    saw "the notice shows its words ($1)" has_words @ "$scratch/$1-words.png"
+    words="$scratch/$1-words.png"
 }
 
 # Two renderings of the notice's words agree: as wide, and nearly every lit pixel the same
@@ -152,8 +146,10 @@ check "Tab, Tab and Return chose JUST ME: the main screen opens" window_of_size 
 settled per_user_screen >/dev/null || fail "the per-user screen's paint never settled"
 click_at 150 270   # the AAX row, which has no folder here
 click_at 150 210   # VST3 row
+watch_window per_user_notice
 click_at 546 471   # INSTALL
-user_words=$(notice_words per_user_notice)
+notice_words per_user_notice
+user_words=$words
 bundle="$scratch/home/.vst3/Glass Tundra Lights.vst3"
 check "the VST3 bundle lands in the user's own folder" \
     eventually test -f "$bundle/Contents/x86_64-win/Glass Tundra Lights.vst3"
@@ -168,8 +164,10 @@ check "and the program ends with status 0" test "$exit_status" = 0
 # failed for AAX and the notice would say so.
 start_app
 click_at 150 210   # VST3 row
+watch_window machine_notice
 click_at 546 471   # INSTALL
-machine_words=$(notice_words machine_notice)
+notice_words machine_notice
+machine_words=$words
 check "after JUST ME the notice reads in full, in the face of the machine-wide one, and AAX was never selected" \
     same_words "$user_words" "$machine_words"
 close_window

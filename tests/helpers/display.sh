@@ -40,9 +40,11 @@ start)
     # The first number from 100 that no X server holds (below lie desktops' own, and
     # :0, which a program reaches when DISPLAY is unset), or the one asked for. The
     # server itself takes the number (its socket), so of two runs trying one number at
-    # once, one goes on to the next.
+    # once, one goes on to the next. -nopn: a server that cannot take every socket of its
+    # number fails, so that one which another mount namespace's server (its own /tmp, the
+    # same abstract socket) holds in part is never taken.
     for number in ${requested:-$(seq 100 199)}; do
-        Xvfb ":${number#:}" -screen 0 1600x1200x24 -nolisten tcp -displayfd 3 \
+        Xvfb ":${number#:}" -screen 0 1600x1200x24 -nolisten tcp -nopn -displayfd 3 \
             3>"$state/number" </dev/null >"$state/xvfb.log" 2>&1 &
         xvfb=$!
         identity "$xvfb" >"$state/xvfb.pid"

@@ -21,6 +21,7 @@ rm -rf "$shots"
 mkdir -p "$plugins" "$shots"
 app_pid=
 window=
+watcher=
 
 # How long a check waits for the state it checks, in seconds: a bound of the test's own,
 # far beyond what the program needs, so that only a state that never comes fails.
@@ -62,6 +63,7 @@ within() {
 }
 
 cleanup() {
+    stop_watching
     if [ -n "$app_pid" ]; then
         kill "$app_pid" 2>/dev/null || true
         wait "$app_pid" 2>/dev/null || true
@@ -206,13 +208,14 @@ region_same() {
 }
 
 # The one way a script checks what the window shows: it takes screenshots until the
-# check holds of one, for up to wait_seconds, and fails with the last one kept.
-#   shows WHAT NAME CHECK ARGS...
+# check holds of one, for up to wait_seconds.
+#   comes_to NAME CHECK ARGS...
 # runs CHECK ARGS... with each @ among ARGS replaced by a fresh screenshot, saved as
-# NAME.png; the one the check held of is left in $shot, for later checks to compare with.
-shows() {
-    local what=$1 name=$2 arg end=$((SECONDS + wait_seconds))
-    shift 2
+# NAME.png, and says whether it came to hold; the last screenshot is left in $shot, for
+# later checks to compare with, and the check's own words on it in $why.
+comes_to() {
+    local name=$1 arg end=$((SECONDS + wait_seconds))
+    shift
     local -a command
     while :; do
         shot=$(screenshot "$name")
@@ -220,11 +223,18 @@ shows() {
         for arg in "$@"; do
             [ "$arg" = @ ] && command+=("$shot") || command+=("$arg")
         done
-        "${command[@]}" 2>/dev/null && { echo "ok: $what"; return 0; }
-        [ "$SECONDS" -lt "$end" ] || break
+        why=$("${command[@]}" 2>&1) && return 0
+        [ "$SECONDS" -lt "$end" ] || return 1
         sleep 0.1
     done
-    "${command[@]}" || true
+}
+
+# The same as a check: shows WHAT NAME CHECK ARGS... fails with the last screenshot kept.
+shows() {
+    local what=$1
+    shift
+    comes_to "$@" && { echo "ok: $what"; return 0; }
+    [ -z "$why" ] || echo "$why" >&2
     fail "$what (after $wait_seconds s; the last look is $shot)"
 }
 
@@ -240,6 +250,83 @@ see() {
     local what=$1 x=$2 y=$3 colour=$4
     shows "$what" see pixel_is @ "$x" "$y" "$colour"
 }
+
+# For what shows only briefly (the notice fades away within 3 s of a pass): frames of the
+# window are taken from just before the action, one after another at a raised priority, so
+# that a busy machine, slow to check them, still has them. watch_window NAME starts it; saw WHAT
+# CHECK ARGS... checks the frames in order, each @ among ARGS being one, and stops the
+# watch once one shows the state; the frame it held of is left in $shot. Both run in
+# the script's own shell, not in a $(...), which could not end the watch.
+watch_window() {
+    watch_name=$1 watch_frames="$shots/$1-frames"
+    rm -rf "$watch_frames"
+    mkdir -p "$watch_frames"
+    (
+        end=$((SECONDS + wait_seconds)) frame=0
+        while [ "$SECONDS" -lt "$end" ] && [ ! -e "$watch_frames/stop" ]; do
+            frame=$((frame + 1))
+            import -window "$window" "$watch_frames/$(printf %05d "$frame").miff" 2>/dev/null || true
+            touch "$watch_frames/$(printf %05d "$frame").done"
+        done
+    ) &
+    watcher=$!
+    renice -n -10 -p "$watcher" >/dev/null 2>&1 || true
+}
+saw() {
+    local what=$1 arg frame next=1
+    shift
+    local -a command
+    while :; do
+        frame="$watch_frames/$(printf %05d "$next")"
+        if [ -e "$frame.done" ]; then
+            next=$((next + 1))
+            shot="$shots/$watch_name.png"
+            convert "$frame.miff" "$shot" 2>/dev/null || continue
+            rm -f "$frame.miff"
+            command=()
+            for arg in "$@"; do
+                [ "$arg" = @ ] && command+=("$shot") || command+=("$arg")
+            done
+            if why=$("${command[@]}" 2>&1); then
+                stop_watching
+                echo "ok: $what"
+                return 0
+            fi
+        elif kill -0 "$watcher" 2>/dev/null; then
+            sleep 0.05
+        else
+            break
+        fi
+    done
+    stop_watching
+    [ -z "$why" ] || echo "$why" >&2
+    fail "$what (in none of $((next - 1)) frames over $wait_seconds s; the last is $shot)"
+}
+
+# Ends the watch, and the screenshot it may be taking, before the window can go away
+# under it (a screenshot of a window that goes away can keep the display grabbed).
+stop_watching() {
+    [ -n "$watcher" ] || return 0
+    touch "$watch_frames/stop"
+    pkill -P "$watcher" 2>/dev/null || true
+    wait "$watcher" 2>/dev/null || true
+    watcher=
+    rm -rf "$watch_frames"
+}
+
+# True when pixel x,y of a screenshot is no brighter than r,g,b in any channel: a box
+# darker than the screen behind it, while it fades too. The notice's box is one.
+pixel_at_most() {
+    local actual
+    actual=$(pixel "$1" "$2" "$3")
+    python3 - "$actual" "$4" <<'PY' || { echo "  pixel $2,$3 is $actual, expected at most $4" >&2; return 1; }
+import sys
+a = [int(v) for v in sys.argv[1].split(",")]
+e = [int(v) for v in sys.argv[2].split(",")]
+sys.exit(0 if all(x <= y for x, y in zip(a, e)) else 1)
+PY
+}
+notice_box=(pixel_at_most @ 350 350 11,11,11)
 
 # A screenshot of the window once its picture holds still (two looks a moment apart
 # agree), as the base of a later comparison: the program has painted what the last
