@@ -378,6 +378,12 @@ void WindowsPlatform::removeTemporaryScript()
     SetFileInformationByHandle (file.get(), FileDispositionInfo, &disposition, sizeof (disposition));
 }
 
+bool WindowsPlatform::runsUnderWine()
+{
+    const auto ntdll = GetModuleHandleW (L"ntdll.dll");
+    return ntdll != nullptr && GetProcAddress (ntdll, "wine_get_version") != nullptr;
+}
+
 std::string WindowsPlatform::fileVersion (const std::string& path)
 {
     const auto widePath = wide (path);

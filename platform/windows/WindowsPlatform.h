@@ -73,6 +73,10 @@ constexpr int busyExitCode = 1618;
     that name (a folder, a link) is left alone. */
 void removeTemporaryScript();
 
+/** Whether the process runs under Wine: its loader exports wine_get_version, which no
+    Windows has. */
+bool runsUnderWine();
+
 /** The fixed file version of a module's version resource as "a.b.c.d", read through
     Windows' own version functions; empty when there is none. */
 std::string fileVersion (const std::string& path);

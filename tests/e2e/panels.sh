@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The licence and support pages open and close with real clicks.
-source "$(dirname "$0")/../helpers/e2e.sh"
+# The same flow runs under Wine with the Windows steps (E2E_STEPS=wine.sh).
+source "$(dirname "$0")/../helpers/${E2E_STEPS:-e2e.sh}"
 
 start_app
 point_at 300 590
