@@ -34,7 +34,7 @@ windows="$root/build-windows"
 cmake -S "$root" -B "$windows" -G Ninja -DCMAKE_BUILD_TYPE=Release \
       -DCMAKE_TOOLCHAIN_FILE="$root/cmake/MinGW64Toolchain.cmake" >/dev/null
 cmake --build "$windows" --target PluginManager
-ctest --test-dir "$windows" --output-on-failure
+ctest --test-dir "$windows" --output-on-failure || failed+=("the Windows tests in $windows")
 
 # The same tests again, built with clang's address and undefined-behaviour
 # sanitizers, and the fuzz targets run for a bounded time each.
