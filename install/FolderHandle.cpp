@@ -115,7 +115,8 @@ bool FolderHandle::isUniqueChildName (const NativeName& name, const juce::String
     return name.size() == start.size() + 16 && name.startsWith (start) && std::all_of (tail, tail + 16, isHex);
 }
 
-FolderHandle FolderHandle::makeUniqueChild (const juce::String& prefix, juce::String& madeName) const
+FolderHandle FolderHandle::makeUniqueChild (const juce::String& prefix, juce::String& madeName,
+                                            juce::String* whyNot) const
 {
     // Another attempt only when a folder of that name exists already.
     for (int attempt = 0; attempt < 8; ++attempt)
@@ -123,30 +124,22 @@ FolderHandle FolderHandle::makeUniqueChild (const juce::String& prefix, juce::St
         const auto suffix = randomHex();
 
         if (suffix.isEmpty())
-            return {};
-
-        madeName = prefix + suffix;
-#if ! JUCE_WINDOWS
-        const auto started = fileClockNow();
-#endif
-
-        if (! makeChildFolder (madeName, true))
         {
-            if (errno == EEXIST)
-                continue;
-
+            errno = EIO;
             return {};
         }
 
-        // Opened by name, so it is checked to be the empty private folder just made: the
-        // owner of this folder may have renamed something else onto the name in between,
-        // even an empty private folder of this program's user that lay in their folder.
-        auto made = openChild (madeName, false);
-        auto isNew = made.isPrivateFolder() && made.childNames().empty();
-#if ! JUCE_WINDOWS
-        isNew = isNew && bornSince (made.handle, started);
-#endif
-        return isNew ? std::move (made) : FolderHandle();
+        madeName = prefix + suffix;
+        juce::String why;
+        auto made = makeNewFolder (madeName, why);
+
+        if (made.isOpen() || errno != EEXIST || why.isNotEmpty())
+        {
+            if (whyNot != nullptr)
+                *whyNot = why;
+
+            return made;
+        }
     }
 
     return {};
@@ -219,9 +212,26 @@ FolderHandle FolderHandle::open (const juce::File& folder, bool createMissing, j
     return {};
 }
 
-bool FolderHandle::makeChildFolder (const NativeName& name, bool ownerOnly) const
+FolderHandle FolderHandle::makeNewFolder (const NativeName& name, juce::String& whyNot) const
 {
-    return mkdirat (handle, name.bytes(), ownerOnly ? 0700 : 0755) == 0;
+    const auto started = fileClockNow();
+
+    if (mkdirat (handle, name.bytes(), 0700) != 0)
+        return {};
+
+    // Opened by name, so it is checked to be the empty private folder just made: the
+    // owner of this folder may have renamed something else onto the name in between,
+    // even an empty private folder of this program's user that lay in their folder.
+    auto made = openChild (name, false);
+
+    if (made.isPrivateFolder() && made.childNames().empty() && bornSince (made.handle, started))
+        return made;
+
+    // Whatever holds the name now was not shown to be the folder made here: it stays.
+    whyNot = "something else took the place of the folder " + name.shown()
+           + " it made there before it could open it, and was left as it is";
+    errno = EPERM;
+    return {};
 }
 
 FolderHandle FolderHandle::openChild (const NativeName& name, bool createMissing) const
@@ -502,9 +512,22 @@ FolderHandle FolderHandle::open (const juce::File& folder, bool createMissing, j
     return opened;
 }
 
-bool FolderHandle::makeChildFolder (const NativeName& name, bool) const
+FolderHandle FolderHandle::makeNewFolder (const NativeName& name, juce::String& whyNot) const
 {
-    return WindowsFolders::makeChildFolder (handle, name.wide());
+    // Made and opened in one step: the handle is the very folder made, and empty.
+    FolderHandle made (held (WindowsFolders::makeChildFolder (handle, name.wide())));
+
+    if (! made.isOpen() || made.isOwnFolder())
+        return made;
+
+    // One that a later clean-up could not tell for this program's own goes now, through
+    // the handle that shows it is.
+    whyNot = "the folder " + name.shown() + " it made there belongs to "
+           + juce::String::fromUTF8 (WindowsFolders::ownerOf (made.handle).c_str())
+           + ", not to whom this process's folders belong, and was removed";
+    removeEmptyChild (name, made);
+    errno = EPERM;
+    return {};
 }
 
 FolderHandle FolderHandle::openChild (const NativeName& name, bool createMissing) const
@@ -534,9 +557,8 @@ FolderHandle::Kind FolderHandle::kindOf (const NativeName& name) const
 
 bool FolderHandle::isOwnFolder (const NativeName& name) const
 {
-    // Folders made by an elevated process belong to the administrators.
     const auto folder = name.isEmpty() ? FolderHandle() : openChild (name, false);
-    return WindowsFolders::isOwnedByAdministrators (name.isEmpty() ? handle : folder.handle);
+    return WindowsFolders::isOwnedByThisProcess (name.isEmpty() ? handle : folder.handle);
 }
 
 bool FolderHandle::isPrivateFolder (const NativeName& name) const

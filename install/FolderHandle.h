@@ -71,8 +71,11 @@ public:
 #endif
 
     // A new folder with a name nobody can guess, prefix + 16 hex digits, readable by
-    // its owner only while it is worked in. An existing folder is never taken.
-    FolderHandle makeUniqueChild (const juce::String& prefix, juce::String& madeName) const;
+    // its owner only while it is worked in. An existing folder is never taken. Empty when
+    // it cannot be made: errno says why, and whyNot, when given, says so in words when the
+    // system made it but it cannot be shown to be the folder made here.
+    FolderHandle makeUniqueChild (const juce::String& prefix, juce::String& madeName,
+                                  juce::String* whyNot = nullptr) const;
 
     // Whether name follows makeUniqueChild's pattern for prefix.
     static bool isUniqueChildName (const NativeName& name, const juce::String& prefix);
@@ -147,7 +150,9 @@ public:
 
 private:
     explicit FolderHandle (Native);
-    bool makeChildFolder (const NativeName& name, bool ownerOnly) const;
+    // The private folder name, made new and checked to be the one made here (see
+    // makeUniqueChild); whyNot says why when that check fails.
+    FolderHandle makeNewFolder (const NativeName& name, juce::String& whyNot) const;
     bool sync (int depth) const;
 
     Native handle = ExtractedFile::invalid();

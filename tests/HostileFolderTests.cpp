@@ -548,13 +548,20 @@ TEST_CASE ("A folder made for a missing part or for staging is never one that th
                 });
     };
 
-    // The work may fail; it must give her nothing, nor work in her stash.
+    // The work may fail, saying why (the child that does it writes that down); it must give
+    // her nothing, nor work in her stash.
     const auto archive = bundleArchive();
+    const auto failures = scratch / "failures";
     const auto work = [&]
     {
-        return made == "a missing part"
-                 ? FolderHandle::open (plugins.getChildFile ("new/deeper"), true).isOpen()
-                 : ArchiveInstaller (plugins, "Item.vst3").install (archive.getData(), archive.getSize()).wasOk();
+        if (made == "a missing part")
+            return FolderHandle::open (plugins.getChildFile ("new/deeper"), true).isOpen();
+
+        const auto result = ArchiveInstaller (plugins, "Item.vst3").install (archive.getData(), archive.getSize());
+        if (result.failed())
+            failures.appendText (result.getErrorMessage() + "\n");
+
+        return result.wasOk();
     };
     const auto tradeAfterEachMkdir = [&] (long call, bool entering, long result)
     {
@@ -584,4 +591,13 @@ TEST_CASE ("A folder made for a missing part or for staging is never one that th
     }
 
     CHECK (baitFound);
+
+    // Where the staging folder was traded away, the install says so; no failure reads "success".
+    const auto said = failures.loadFileAsString();
+    INFO (said);
+
+    if (made == "a staging folder")
+        CHECK (said.contains ("took the place of the folder .Item.vst3.staging-"));
+
+    CHECK_FALSE (said.containsIgnoreCase ("success"));
 }

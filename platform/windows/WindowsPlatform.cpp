@@ -219,6 +219,12 @@ bool WindowsPlatform::isProcessElevated()
         && elevation.TokenIsElevated != 0;
 }
 
+bool WindowsPlatform::isWine()
+{
+    const auto ntdll = GetModuleHandleW (L"ntdll.dll");
+    return ntdll != nullptr && GetProcAddress (ntdll, "wine_get_version") != nullptr;
+}
+
 std::wstring WindowsPlatform::quotedArgument (const std::wstring& argument)
 {
     if (! argument.empty() && argument.find_first_of (L" \t\n\v\"") == std::wstring::npos)

@@ -27,6 +27,10 @@ bool attachToParentConsole();
 /** Whether the process runs with an elevated (administrator) token. */
 bool isProcessElevated();
 
+/** Whether the system is Wine, which its ntdll.dll says by a function of its own; the
+    system's ntdll.dll on Windows has none, and no user can give an elevated process another. */
+bool isWine();
+
 /** One argument as the command line must spell it for CommandLineToArgvW (and the C
     runtime) to read it back unchanged: quoted when it is empty or holds white space or a
     quote, with the backslashes before a quote or the closing quote doubled. */
