@@ -389,7 +389,7 @@ bool WindowsFolders::isOwnedByThisProcess (void* item)
         && (IsWellKnownSid (owner.sid, WinBuiltinAdministratorsSid) || IsWellKnownSid (owner.sid, WinLocalSystemSid)))
         return true;
 
-    return (! elevated || WindowsPlatform::isWine()) && isProcessUser (owner.sid);
+    return (! elevated || WindowsPlatform::runsUnderWine()) && isProcessUser (owner.sid);
 }
 
 std::string WindowsFolders::ownerOf (void* item)

@@ -219,12 +219,6 @@ bool WindowsPlatform::isProcessElevated()
         && elevation.TokenIsElevated != 0;
 }
 
-bool WindowsPlatform::isWine()
-{
-    const auto ntdll = GetModuleHandleW (L"ntdll.dll");
-    return ntdll != nullptr && GetProcAddress (ntdll, "wine_get_version") != nullptr;
-}
-
 std::wstring WindowsPlatform::quotedArgument (const std::wstring& argument)
 {
     if (! argument.empty() && argument.find_first_of (L" \t\n\v\"") == std::wstring::npos)
@@ -382,6 +376,12 @@ void WindowsPlatform::removeTemporaryScript()
 
     FILE_DISPOSITION_INFO disposition { TRUE };
     SetFileInformationByHandle (file.get(), FileDispositionInfo, &disposition, sizeof (disposition));
+}
+
+bool WindowsPlatform::runsUnderWine()
+{
+    const auto ntdll = GetModuleHandleW (L"ntdll.dll");
+    return ntdll != nullptr && GetProcAddress (ntdll, "wine_get_version") != nullptr;
 }
 
 std::string WindowsPlatform::fileVersion (const std::string& path)

@@ -27,10 +27,6 @@ bool attachToParentConsole();
 /** Whether the process runs with an elevated (administrator) token. */
 bool isProcessElevated();
 
-/** Whether the system is Wine, which its ntdll.dll says by a function of its own; the
-    system's ntdll.dll on Windows has none, and no user can give an elevated process another. */
-bool isWine();
-
 /** One argument as the command line must spell it for CommandLineToArgvW (and the C
     runtime) to read it back unchanged: quoted when it is empty or holds white space or a
     quote, with the backslashes before a quote or the closing quote doubled. */
@@ -76,6 +72,10 @@ constexpr int busyExitCode = 1618;
 /** Removes a file named script.sh from the user's temporary folder; anything else of
     that name (a folder, a link) is left alone. */
 void removeTemporaryScript();
+
+/** Whether the process runs under Wine: its loader exports wine_get_version, which no
+    Windows has. */
+bool runsUnderWine();
 
 /** The fixed file version of a module's version resource as "a.b.c.d", read through
     Windows' own version functions; empty when there is none. */

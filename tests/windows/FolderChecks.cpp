@@ -148,7 +148,7 @@ void checkOwnFolders (const std::wstring& base)
     Held folder (WindowsFolders::openFolder (base, false));
     Held made (WindowsFolders::makeChildFolder (folder.handle, L"staging"));
     check (made.handle != nullptr && exists (base + L"\\staging") && WindowsFolders::isOwnedByThisProcess (made.handle)
-               && WindowsPlatform::isWine() && WindowsPlatform::isProcessElevated(),
+               && WindowsPlatform::runsUnderWine() && WindowsPlatform::isProcessElevated(),
            "own folders: a folder made here is held from the start and counts as this process's own under Wine");
 
     errno = 0;
