@@ -20,6 +20,20 @@
 # include "platform/windows/WindowsPlatform.h"
 #endif
 
+namespace
+{
+// Windows draws with the framework's default, Direct2D, wherever it can present; under Wine
+// its windows stay black, and the framework's software renderer draws them instead. The
+// choice outlives the re-creations of the window's peer.
+void useRendererThatPresents ([[maybe_unused]] juce::Component& window)
+{
+#if JUCE_WINDOWS
+    if (auto* peer = window.getPeer(); peer != nullptr && WindowsPlatform::runsUnderWine())
+        peer->setCurrentRenderingEngine (peer->getAvailableRenderingEngines().indexOf ("Software Renderer"));
+#endif
+}
+}  // namespace
+
 class td_installerApplication final : public juce::JUCEApplication
 {
 public:
@@ -121,6 +135,7 @@ public:
                               DocumentWindow::allButtons)
         {
             setUsingNativeTitleBar (true);
+            useRendererThatPresents (*this);
             setContentOwned (content, true);
             setResizable (true, true);
             getConstrainer()->setFixedAspectRatio (1.0);
@@ -208,6 +223,7 @@ public:
             : DocumentWindow (name, paletteNearBlack, DocumentWindow::closeButton)
         {
             setUsingNativeTitleBar (true);
+            useRendererThatPresents (*this);
             page = new panel_scope();
             const auto folders = InstallScope::thisUser().defaultFolders();
             page->userPluginFolders =

@@ -1,10 +1,16 @@
 # JUCE 8 comes from Debian's source package, unpacked by tools/install-deps.sh.
 # Debian strips JUCE's bundled zlib, libpng and libjpeg, so the system's are linked.
-if(NOT EXISTS "${DEPENDENCY_CACHE}/juce/CMakeLists.txt")
+# MinGW-w64 builds a copy with the repository's patches for it (cmake/juce-mingw-patches).
+if(MINGW)
+    set(JUCE_SOURCE "${DEPENDENCY_CACHE}/juce-windows" CACHE PATH "The framework's sources")
+else()
+    set(JUCE_SOURCE "${DEPENDENCY_CACHE}/juce" CACHE PATH "The framework's sources")
+endif()
+if(NOT EXISTS "${JUCE_SOURCE}/CMakeLists.txt")
     message(FATAL_ERROR "JUCE is missing: run tools/install-deps.sh first")
 endif()
 
-add_subdirectory("${DEPENDENCY_CACHE}/juce" "${CMAKE_BINARY_DIR}/juce" EXCLUDE_FROM_ALL)
+add_subdirectory("${JUCE_SOURCE}" "${CMAKE_BINARY_DIR}/juce" EXCLUDE_FROM_ALL)
 
 find_package(ZLIB REQUIRED)
 find_package(PNG REQUIRED)

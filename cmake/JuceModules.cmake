@@ -25,3 +25,11 @@ target_compile_definitions(juce_modules
 # Users of the library see the modules' headers and settings without compiling them again.
 target_include_directories(juce_modules INTERFACE $<TARGET_PROPERTY:juce_modules,INCLUDE_DIRECTORIES>)
 target_compile_definitions(juce_modules INTERFACE $<TARGET_PROPERTY:juce_modules,COMPILE_DEFINITIONS>)
+
+# The framework names the Windows libraries it needs with #pragma comment(lib), which only
+# Microsoft's linker reads.
+if(MINGW)
+    target_link_libraries(juce_modules PUBLIC
+        advapi32 comctl32 comdlg32 d2d1 d3d11 dbghelp dcomp dwmapi dwrite dxgi dxguid gdi32 imm32 kernel32
+        ole32 oleaut32 rpcrt4 sapi shell32 shlwapi user32 uuid version vfw32 wininet winmm ws2_32)
+endif()

@@ -8,8 +8,17 @@ if(WIN32)
                                                      "${GENERATED_RESOURCE_DIR}")
     target_compile_definitions(PluginManager PRIVATE "JUCE_USER_DEFINED_RC_FILE=\"${INSTALLER_NAME}.rc\"")
     add_dependencies(PluginManager PluginManagerResources)
+    # The resource script names the icon that the build writes.
+    add_dependencies(PluginManager_rc_lib PluginManagerIcon)
 
     if(MSVC)
         target_link_options(PluginManager PRIVATE /MANIFEST:NO)
+    endif()
+
+    if(MINGW)
+        # windres hands its definitions to the preprocessor through a shell, which takes
+        # away one level of quotes: the script's name is quoted twice.
+        set_source_files_properties("${CMAKE_BINARY_DIR}/PluginManager_artefacts/JuceLibraryCode/PluginManager_resources.rc"
+            PROPERTIES COMPILE_DEFINITIONS "JUCE_USER_DEFINED_RC_FILE=\\\"${INSTALLER_NAME}.rc\\\"")
     endif()
 endif()
