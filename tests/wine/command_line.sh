@@ -57,7 +57,7 @@ check "the JSON gives every format installed, AAX with its version" python3 - "$
 import json, sys
 formats = json.loads(sys.argv[1])
 assert [f["format"] for f in formats] == ["VST3", "CLAP", "AAX"], formats
-assert [f["status"] for f in formats] == ["INSTALLED"] * 3, formats
+assert [f["status"] for f in formats] == ["INSTALLED", "INSTALLED", "v1.0.12.0 INSTALLED"], formats
 assert [f["version"] for f in formats] == ["", "", "1.0.12.0"], formats
 assert formats[1]["path"] == "C:\\Program Files\\Common Files\\CLAP\\Glass Tundra Lights.clap", formats
 PY

@@ -5,10 +5,12 @@
 source "$(dirname "$0")/../helpers/wine.sh"
 
 start_app
+wait_idle || fail "the program did not settle after its start: $(describe_app)"
 before=$(screenshot before_install)
 click_at 150 210   # VST3 row
 click_at 440 210   # CLAP row
 click_at 150 282   # AAX row
+see "a clicked row gets the yellow outline" 24 282 211,197,95
 click_at 546 471   # INSTALL
 see "the notice box shows over the screen" 350 350 0,0,0
 check "the VST3 bundle is in the Windows VST3 folder" \
