@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # One command from a fresh Debian 12 machine: installs what the installer needs,
 # builds it, and then either opens the installer window (run) or runs the whole
-# test suite (test): the tests, then the sanitizer build of them and the fuzzers.
+# test suite (test): the tests, the Windows program's under Wine, then the sanitizer
+# build of the tests and the fuzzers.
 # Safe to run again: installed and built parts are reused.
 set -euo pipefail
 
@@ -23,6 +24,13 @@ if [ "$action" = run ]; then
 fi
 
 ctest --test-dir "$build" --output-on-failure -j 2
+
+# The Windows program, cross-compiled with MinGW-w64, and its tests under Wine.
+windows="$root/build-windows"
+cmake -S "$root" -B "$windows" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+      -DCMAKE_TOOLCHAIN_FILE="$root/cmake/MinGW64Toolchain.cmake" >/dev/null
+cmake --build "$windows" --target PluginManager
+ctest --test-dir "$windows" --output-on-failure
 
 # The same tests again, built with clang's address and undefined-behaviour
 # sanitizers, and the fuzz targets run for a bounded time each.
