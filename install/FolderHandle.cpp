@@ -3,6 +3,7 @@
 #include "FailureReason.h"
 #include "RemovalRule.h"
 #if JUCE_WINDOWS
+# include "TextDecoding.h"
 # include "platform/windows/WindowsFolders.h"
 #else
 # include "PathWalk.h"
@@ -522,8 +523,9 @@ FolderHandle FolderHandle::makeNewFolder (const NativeName& name, juce::String& 
 
     // One that a later clean-up could not tell for this program's own goes now, through
     // the handle that shows it is.
+    const auto owner = WindowsFolders::ownerOf (made.handle);
     whyNot = "the folder " + name.shown() + " it made there belongs to "
-           + juce::String::fromUTF8 (WindowsFolders::ownerOf (made.handle).c_str())
+           + TextDecoding::escaped (owner.data(), owner.size())
            + ", not to whom this process's folders belong, and was removed";
     removeEmptyChild (name, made);
     errno = EPERM;
