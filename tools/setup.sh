@@ -29,7 +29,7 @@ ctest --test-dir "$build" --output-on-failure -j 2
 windows="$root/build-windows"
 cmake -S "$root" -B "$windows" -G Ninja -DCMAKE_BUILD_TYPE=Release \
       -DCMAKE_TOOLCHAIN_FILE="$root/cmake/MinGW64Toolchain.cmake" >/dev/null
-cmake --build "$windows" --target PluginManager
+cmake --build "$windows" --target PluginManager WineSteps
 ctest --test-dir "$windows" --output-on-failure
 
 # The same tests again, built with clang's address and undefined-behaviour
