@@ -220,11 +220,13 @@ juce::Result ArchiveInstaller::install (const void* archive, size_t size, Archiv
     if (const auto why = refusalOf (pluginFolder, itemName, rule); why.isNotEmpty())
         return notOwn (why);
 
-    juce::String stagingName;
-    const auto staging = pluginFolder.makeUniqueChild (stagingPrefix(), stagingName);
+    juce::String stagingName, whyNoStaging;
+    const auto staging = pluginFolder.makeUniqueChild (stagingPrefix(), stagingName, &whyNoStaging);
 
     if (! staging.isOpen())
-        return failure (errno);
+        return whyNoStaging.isEmpty() ? failure (errno)
+                                      : juce::Result::fail ("could not stage the install in " + folder.getFullPathName()
+                                                            + ": " + whyNoStaging);
 
     // An item that could never be told for the program's own again is not installed.
     if (! RemovalRule::mark (staging, itemName) && rule.needsMark())

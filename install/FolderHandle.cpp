@@ -3,6 +3,7 @@
 #include "FailureReason.h"
 #include "RemovalRule.h"
 #if JUCE_WINDOWS
+# include "TextDecoding.h"
 # include "platform/windows/WindowsFolders.h"
 #else
 # include "PathWalk.h"
@@ -118,27 +119,29 @@ bool FolderHandle::isUniqueChildName (const NativeName& name, const juce::String
 }
 
 #if JUCE_WINDOWS
-// Folders held open there cannot be renamed or replaced (see WindowsFolders): the folder
-// opened by its name is the one just made.
-FolderHandle FolderHandle::makeUniqueChild (const juce::String& prefix, juce::String& madeName) const
+// The folder is made and opened there in one step, and a folder held open cannot be
+// renamed or replaced (see WindowsFolders): the holder's folder is the one just made.
+FolderHandle FolderHandle::makeUniqueChild (const juce::String& prefix, juce::String& madeName,
+                                            juce::String* whyNot) const
 {
-    return makeHolder (prefix, madeName);
+    return makeHolder (prefix, madeName, whyNot);
 }
 #else
-FolderHandle FolderHandle::makeUniqueChild (const juce::String& prefix, juce::String& madeName) const
+FolderHandle FolderHandle::makeUniqueChild (const juce::String& prefix, juce::String& madeName,
+                                            juce::String* whyNot) const
 {
     // The folder is made inside a private holder and only then moved here: a folder opened
     // by the name it was made under may be one that the owner of this folder renamed onto
     // it, and where the file system keeps no birth time an older one cannot be told from a
     // new one. Inside a holder that only this process's user may write, nobody can.
     juce::String holderName;
-    const auto holder = makeHolder (prefix, holderName);
+    const auto holder = makeHolder (prefix, holderName, whyNot);
 
     if (! holder.isOpen())
         return {};
 
     constexpr const char* inner = "made";
-    auto made = holder.makeChildFolder (inner, true) ? holder.openChild (inner, false) : FolderHandle();
+    auto made = mkdirat (holder.handle, inner, 0700) == 0 ? holder.openChild (inner, false) : FolderHandle();
 
     // Another attempt only when a folder of that name exists already.
     for (int attempt = 0; made.isOpen() && attempt < 8; ++attempt)
@@ -166,7 +169,7 @@ FolderHandle FolderHandle::makeUniqueChild (const juce::String& prefix, juce::St
 }
 #endif
 
-FolderHandle FolderHandle::makeHolder (const juce::String& prefix, juce::String& madeName) const
+FolderHandle FolderHandle::makeHolder (const juce::String& prefix, juce::String& madeName, juce::String* whyNot) const
 {
     // Another attempt only when a folder of that name exists already.
     for (int attempt = 0; attempt < 8; ++attempt)
@@ -174,43 +177,22 @@ FolderHandle FolderHandle::makeHolder (const juce::String& prefix, juce::String&
         const auto suffix = randomHex();
 
         if (suffix.isEmpty())
-            return {};
-
-        madeName = prefix + suffix;
-#if ! JUCE_WINDOWS
-        const auto started = fileClockNow();
-#endif
-
-        if (! makeChildFolder (madeName, true))
         {
-            if (errno == EEXIST)
-                continue;
-
+            errno = EIO;
             return {};
         }
 
-        // Opened by name: the owner of this folder may have renamed something else onto it
-        // in between, and what is held has to be a folder nobody else may write in. One
-        // that a birth time shows older is never worked in at all.
-        auto made = openChild (madeName, false);
-        auto isNew = made.isPrivateFolder() && made.childNames().empty();
-#if ! JUCE_WINDOWS
-        struct stat info
-        {};
-        isNew = isNew && fstat (made.handle, &info) == 0 && ! WriteAccess::othersMay (made.handle, info);
+        madeName = prefix + suffix;
+        juce::String why;
+        auto made = makeNewFolder (madeName, why);
 
-        if (isNew && bornSince (made.handle, started))
+        if (made.isOpen() || errno != EEXIST || why.isNotEmpty())
+        {
+            if (whyNot != nullptr)
+                *whyNot = why;
+
             return made;
-
-        // What was made here goes; a folder shown older is the folder owner's to keep.
-        if (made.isPrivateFolder() && bornSince (made.handle, started))
-            removeEmptyChild (madeName, made);
-
-        errno = EAGAIN;
-        return {};
-#else
-        return isNew ? std::move (made) : FolderHandle();
-#endif
+        }
     }
 
     errno = EEXIST;
@@ -284,9 +266,32 @@ FolderHandle FolderHandle::open (const juce::File& folder, bool createMissing, j
     return {};
 }
 
-bool FolderHandle::makeChildFolder (const NativeName& name, bool ownerOnly) const
+FolderHandle FolderHandle::makeNewFolder (const NativeName& name, juce::String& whyNot) const
 {
-    return mkdirat (handle, name.bytes(), ownerOnly ? 0700 : 0755) == 0;
+    const auto started = fileClockNow();
+
+    if (mkdirat (handle, name.bytes(), 0700) != 0)
+        return {};
+
+    // Opened by name: the owner of this folder may have renamed something else onto it in
+    // between, and what is held has to be an empty folder nobody else may write in. One
+    // that a birth time shows older is never worked in at all.
+    auto made = openChild (name, false);
+    struct stat info
+    {};
+    const auto isNew = made.isPrivateFolder() && made.childNames().empty() && fstat (made.handle, &info) == 0
+                    && ! WriteAccess::othersMay (made.handle, info);
+
+    if (isNew && bornSince (made.handle, started))
+        return made;
+
+    // What was made here goes; a folder shown older is the folder owner's to keep.
+    if (made.isPrivateFolder() && bornSince (made.handle, started))
+        removeEmptyChild (name, made);
+
+    whyNot = "something else took the place of the folder " + name.shown() + " it made there before it could open it";
+    errno = EAGAIN;
+    return {};
 }
 
 FolderHandle FolderHandle::openChild (const NativeName& name, bool createMissing) const
@@ -573,9 +578,23 @@ FolderHandle FolderHandle::open (const juce::File& folder, bool createMissing, j
     return opened;
 }
 
-bool FolderHandle::makeChildFolder (const NativeName& name, bool) const
+FolderHandle FolderHandle::makeNewFolder (const NativeName& name, juce::String& whyNot) const
 {
-    return WindowsFolders::makeChildFolder (handle, name.wide());
+    // Made and opened in one step: the handle is the very folder made, and empty.
+    FolderHandle made (held (WindowsFolders::makeChildFolder (handle, name.wide())));
+
+    if (! made.isOpen() || made.isOwnFolder())
+        return made;
+
+    // One that a later clean-up could not tell for this program's own goes now, through
+    // the handle that shows it is.
+    const auto owner = WindowsFolders::ownerOf (made.handle);
+    whyNot = "the folder " + name.shown() + " it made there belongs to "
+           + TextDecoding::escaped (owner.data(), owner.size())
+           + ", not to whom this process's folders belong, and was removed";
+    removeEmptyChild (name, made);
+    errno = EPERM;
+    return {};
 }
 
 FolderHandle FolderHandle::openChild (const NativeName& name, bool createMissing) const
@@ -605,9 +624,8 @@ FolderHandle::Kind FolderHandle::kindOf (const NativeName& name) const
 
 bool FolderHandle::isOwnFolder (const NativeName& name) const
 {
-    // Folders made by an elevated process belong to the administrators.
     const auto folder = name.isEmpty() ? FolderHandle() : openChild (name, false);
-    return WindowsFolders::isOwnedByAdministrators (name.isEmpty() ? handle : folder.handle);
+    return WindowsFolders::isOwnedByThisProcess (name.isEmpty() ? handle : folder.handle);
 }
 
 bool FolderHandle::isPrivateFolder (const NativeName& name) const

@@ -74,9 +74,12 @@ public:
     // A new folder with a name nobody can guess, prefix + 16 hex digits, readable by
     // its owner only while it is worked in. An existing folder is never taken, nor one that
     // the owner of this folder traded in for it, whether or not the file system keeps birth
-    // times: on POSIX it is made inside a holder from makeHolder and moved out. Fails with
-    // EAGAIN when what was made was traded away.
-    FolderHandle makeUniqueChild (const juce::String& prefix, juce::String& madeName) const;
+    // times: on POSIX it is made inside a holder from makeHolder and moved out. Empty when
+    // it cannot be made: errno says why (EAGAIN when what was made was traded away), and
+    // whyNot, when given, says so in words when the system made a folder that cannot be
+    // shown to be the one made here.
+    FolderHandle makeUniqueChild (const juce::String& prefix, juce::String& madeName,
+                                  juce::String* whyNot = nullptr) const;
 
     // Whether name follows makeUniqueChild's pattern for prefix.
     static bool isUniqueChildName (const NativeName& name, const juce::String& prefix);
@@ -157,10 +160,12 @@ public:
 
 private:
     explicit FolderHandle (Native);
-    // A folder made and opened by its name, used only when it is private, empty, writable by
-    // nobody else and (where birth times are kept) no older than the making.
-    FolderHandle makeHolder (const juce::String& prefix, juce::String& madeName) const;
-    bool makeChildFolder (const NativeName& name, bool ownerOnly) const;
+    // A private folder prefix + 16 hex digits, made new by makeNewFolder.
+    FolderHandle makeHolder (const juce::String& prefix, juce::String& madeName, juce::String* whyNot) const;
+    // The private folder name, made new and used only when it is shown to be the one made
+    // here: empty, writable by nobody else and (where birth times are kept) no older than
+    // the making; whyNot says why when that check fails.
+    FolderHandle makeNewFolder (const NativeName& name, juce::String& whyNot) const;
     bool sync (int depth) const;
 
     Native handle = ExtractedFile::invalid();

@@ -574,13 +574,20 @@ TEST_CASE ("A folder made for a missing part or for staging is never one that th
                 });
     };
 
-    // The work may fail; it must give her nothing, nor work in her stash.
+    // The work may fail, saying why (the child that does it writes that down); it must give
+    // her nothing, nor work in her stash.
     const auto archive = bundleArchive();
+    const auto failures = scratch / "failures";
     const auto work = [&]
     {
-        return made == "a missing part"
-                 ? FolderHandle::open (plugins.getChildFile ("new/deeper"), true).isOpen()
-                 : ArchiveInstaller (plugins, "Item.vst3").install (archive.getData(), archive.getSize()).wasOk();
+        if (made == "a missing part")
+            return FolderHandle::open (plugins.getChildFile ("new/deeper"), true).isOpen();
+
+        const auto result = ArchiveInstaller (plugins, "Item.vst3").install (archive.getData(), archive.getSize());
+        if (result.failed())
+            failures.appendText (result.getErrorMessage() + "\n");
+
+        return result.wasOk();
     };
     const auto tradeAfterEachMkdir = [&] (long call, bool entering, long result)
     {
@@ -616,6 +623,12 @@ TEST_CASE ("A folder made for a missing part or for staging is never one that th
     }
 
     CHECK ((baitFound || ! birthTimes));
+
+    // A failure says what happened; none reads "success" or that the plug-in folder is missing.
+    const auto said = failures.loadFileAsString();
+    INFO (said);
+    CHECK_FALSE (said.containsIgnoreCase ("success"));
+    CHECK_FALSE (said.contains ("does not exist"));
 
     if (! birthTimes)
         Mounts::run ("umount " + Mounts::quoted (plugins));

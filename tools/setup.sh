@@ -33,7 +33,7 @@ ctest --test-dir "$build" --output-on-failure -j 2 || failed+=("the tests in $bu
 windows="$root/build-windows"
 cmake -S "$root" -B "$windows" -G Ninja -DCMAKE_BUILD_TYPE=Release \
       -DCMAKE_TOOLCHAIN_FILE="$root/cmake/MinGW64Toolchain.cmake" >/dev/null
-cmake --build "$windows" --target PluginManager
+cmake --build "$windows" --target PluginManager WineSteps
 ctest --test-dir "$windows" --output-on-failure || failed+=("the Windows tests in $windows")
 
 # The same tests again, built with clang's address and undefined-behaviour

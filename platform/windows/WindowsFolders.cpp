@@ -1,5 +1,6 @@
 #include "WindowsFolders.h"
 
+#include "WindowsPlatform.h"
 #include "platform/Utf8.h"
 
 #ifndef NOMINMAX
@@ -12,6 +13,8 @@
 
 #include <aclapi.h>
 #include <bcrypt.h>
+#include <sddl.h>
+#include <winternl.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -22,6 +25,8 @@ namespace
 constexpr DWORD openFlags = FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT;
 constexpr DWORD noDeleteSharing = FILE_SHARE_READ | FILE_SHARE_WRITE;
 constexpr DWORD anySharing = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+constexpr DWORD heldFolderAccess =
+    FILE_LIST_DIRECTORY | FILE_TRAVERSE | FILE_READ_ATTRIBUTES | READ_CONTROL | SYNCHRONIZE;
 
 // No handle, as the system's functions give it either way.
 bool isHandle (void* handle)
@@ -111,8 +116,7 @@ HANDLE openFolderIn (void* folder, const std::wstring& name, bool createMissing,
         return nullptr;
     }
 
-    constexpr DWORD access = FILE_LIST_DIRECTORY | FILE_TRAVERSE | FILE_READ_ATTRIBUTES | READ_CONTROL | SYNCHRONIZE;
-    auto* child = openItem (path, access | (forRemoval ? DELETE : 0), noDeleteSharing);
+    auto* child = openItem (path, heldFolderAccess | (forRemoval ? DELETE : 0), noDeleteSharing);
     BY_HANDLE_FILE_INFORMATION info {};
 
     if (! informationOf (child, info))
@@ -276,15 +280,34 @@ void* WindowsFolders::openChild (void* folder, const std::wstring& name, bool cr
     return openFolderIn (folder, name, createMissing, true);
 }
 
-bool WindowsFolders::makeChildFolder (void* folder, const std::wstring& name)
+void* WindowsFolders::makeChildFolder (void* folder, const std::wstring& name)
 {
-    // It inherits the folder's access list; what an elevated process makes, the
-    // administrators own.
-    if (CreateDirectoryW (pathIn (folder, name).c_str(), nullptr))
-        return true;
+    // Made relative to the held folder's handle and opened by the same call, so nothing
+    // can take the new name's place in between. It inherits the folder's access list.
+    using CreateFile = LONG (WINAPI*) (HANDLE*, ACCESS_MASK, OBJECT_ATTRIBUTES*, IO_STATUS_BLOCK*, LARGE_INTEGER*,
+                                       ULONG, ULONG, ULONG, ULONG, void*, ULONG);
+    constexpr LONG nameTaken = (LONG) 0xC0000035;  // STATUS_OBJECT_NAME_COLLISION
+    const auto create = reinterpret_cast<CreateFile> (
+        reinterpret_cast<void*> (GetProcAddress (GetModuleHandleW (L"ntdll.dll"), "NtCreateFile")));
+    const auto bytes = (USHORT) (name.size() * sizeof (WCHAR));
+    UNICODE_STRING objectName { bytes, bytes, const_cast<PWSTR> (name.c_str()) };
+    OBJECT_ATTRIBUTES attributes {};
+    InitializeObjectAttributes (&attributes, &objectName, OBJ_CASE_INSENSITIVE, static_cast<HANDLE> (folder), nullptr);
+    IO_STATUS_BLOCK status {};
+    HANDLE made = nullptr;
 
-    errno = GetLastError() == ERROR_ALREADY_EXISTS ? EEXIST : EACCES;
-    return false;
+    const auto result =
+        create == nullptr || name.empty() || name.size() > 255
+            ? (LONG) 0xC0000033  // STATUS_OBJECT_NAME_INVALID
+            : create (&made, heldFolderAccess | DELETE, &attributes, &status, nullptr, FILE_ATTRIBUTE_DIRECTORY,
+                      noDeleteSharing, FILE_CREATE,
+                      FILE_DIRECTORY_FILE | FILE_OPEN_REPARSE_POINT | FILE_SYNCHRONOUS_IO_NONALERT, nullptr, 0);
+
+    if (result == 0 && isHandle (made))
+        return made;
+
+    errno = result == nameTaken ? EEXIST : EACCES;
+    return nullptr;
 }
 
 void* WindowsFolders::createFile (void* folder, const std::wstring& name)
@@ -316,20 +339,83 @@ WindowsFolders::Kind WindowsFolders::kindOf (void* folder, const std::wstring& n
     return (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? Kind::folder : Kind::file;
 }
 
-bool WindowsFolders::isOwnedByAdministrators (void* item)
+namespace
 {
-    PSID owner = nullptr;
+struct Owner
+{
+    PSID sid = nullptr;
     PSECURITY_DESCRIPTOR descriptor = nullptr;
 
-    if (! isHandle (item)
-        || GetSecurityInfo (item, SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION, &owner, nullptr, nullptr, nullptr,
-                            &descriptor)
-               != ERROR_SUCCESS)
+    explicit Owner (void* item)
+    {
+        if (isHandle (item)
+            && GetSecurityInfo (item, SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION, &sid, nullptr, nullptr, nullptr,
+                                &descriptor)
+                   != ERROR_SUCCESS)
+            sid = nullptr;
+    }
+
+    ~Owner() { LocalFree (descriptor); }
+
+    Owner (const Owner&) = delete;
+    Owner& operator= (const Owner&) = delete;
+};
+
+bool isProcessUser (PSID sid)
+{
+    HANDLE token = nullptr;
+
+    if (! OpenProcessToken (GetCurrentProcess(), TOKEN_QUERY, &token))
         return false;
 
-    const auto ours = IsWellKnownSid (owner, WinBuiltinAdministratorsSid) || IsWellKnownSid (owner, WinLocalSystemSid);
-    LocalFree (descriptor);
-    return ours;
+    alignas (TOKEN_USER) char buffer[sizeof (TOKEN_USER) + SECURITY_MAX_SID_SIZE];
+    DWORD size = 0;
+    const auto known = GetTokenInformation (token, TokenUser, buffer, sizeof (buffer), &size);
+    CloseHandle (token);
+    return known && EqualSid (sid, reinterpret_cast<TOKEN_USER*> (buffer)->User.Sid);
+}
+}  // namespace
+
+bool WindowsFolders::isOwnedByThisProcess (void* item)
+{
+    const Owner owner (item);
+
+    if (owner.sid == nullptr)
+        return false;
+
+    const auto elevated = WindowsPlatform::isProcessElevated();
+
+    if (elevated
+        && (IsWellKnownSid (owner.sid, WinBuiltinAdministratorsSid) || IsWellKnownSid (owner.sid, WinLocalSystemSid)))
+        return true;
+
+    return (! elevated || WindowsPlatform::runsUnderWine()) && isProcessUser (owner.sid);
+}
+
+std::string WindowsFolders::ownerOf (void* item)
+{
+    const Owner owner (item);
+    wchar_t name[256] {}, domain[256] {};
+    DWORD nameSize = 256, domainSize = 256;
+    SID_NAME_USE use {};
+
+    if (owner.sid == nullptr)
+        return {};
+
+    if (LookupAccountSidW (nullptr, owner.sid, name, &nameSize, domain, &domainSize, &use))
+    {
+        const auto account = (domain[0] != 0 ? std::wstring (domain) + L"\\" : std::wstring()) + name;
+        return wtf8 (account.data(), account.size());
+    }
+
+    LPWSTR text = nullptr;
+
+    if (! ConvertSidToStringSidW (owner.sid, &text))
+        return {};
+
+    const std::wstring sid (text);
+    LocalFree (text);
+    return wtf8 (sid.data(), sid.size());
 }
 
 std::vector<std::wstring> WindowsFolders::childNames (void* folder)

@@ -47,8 +47,10 @@ void* openFolder (const std::wstring& path, bool createMissing);
     remove it through this handle (removeEmptyChild); null otherwise. */
 void* openChild (void* folder, const std::wstring& name, bool createMissing);
 
-/** Makes the folder name (it inherits folder's access list); errno EEXIST when taken. */
-bool makeChildFolder (void* folder, const std::wstring& name);
+/** Makes the folder name (it inherits folder's access list) and gives it held as openChild
+    does, in one step: the handle is the very folder made. Null with errno EEXIST when the
+    name is taken. */
+void* makeChildFolder (void* folder, const std::wstring& name);
 
 /** A new file name opened for writing; never an existing item. Null when it cannot. */
 void* createFile (void* folder, const std::wstring& name);
@@ -64,9 +66,15 @@ enum class Kind
 
 Kind kindOf (void* folder, const std::wstring& name);
 
-/** Whether the held item belongs to the administrators or SYSTEM, as what an elevated
-    process makes does. */
-bool isOwnedByAdministrators (void* item);
+/** Whether the held item belongs to whom this process's new items belong: the administrators
+    or SYSTEM for an elevated process, the process's own user for one that is not. Wine takes
+    a file's owner from its Unix owner and knows two: the Unix user that runs Wine, which it
+    reports as the process's own user, and everyone else, anonymous; nothing there belongs to
+    the administrators. So under Wine alone the process's own user counts, elevated or not. */
+bool isOwnedByThisProcess (void* item);
+
+/** The held item's owner as an account name ("DOMAIN\name"), else its SID; empty when unknown. */
+std::string ownerOf (void* item);
 
 std::vector<std::wstring> childNames (void* folder);
 

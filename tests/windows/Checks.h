@@ -14,6 +14,9 @@ bool isLink (const std::wstring& path);
 bool makeLink (const std::wstring& target, const std::wstring& link);
 void removeLink (const std::wstring& link);
 
+// Gives path to another Unix user (nobody), which Wine reports as the anonymous owner.
+bool giveToAnotherUnixUser (const std::wstring& path);
+
 // The handle-based file work: names, folders opened by parts, files, moves and removal.
 void checkFolders (const std::string& scratch);
 

@@ -3,6 +3,7 @@
 // files made new, renames that never replace, removal by handle.
 #include "Checks.h"
 #include "platform/windows/WindowsFolders.h"
+#include "platform/windows/WindowsPlatform.h"
 
 #include <windows.h>
 
@@ -139,6 +140,37 @@ void checkMoves (const std::wstring& base)
            "moves: renamed into the destination folder's handle");
 }
 
+void checkOwnFolders (const std::wstring& base)
+{
+    // Wine reports every file of the Unix user that runs it as the process's own user, never
+    // the administrators', and an elevated token: a folder made here must count as its own
+    // there, or no install could stage anything.
+    Held folder (WindowsFolders::openFolder (base, false));
+    Held made (WindowsFolders::makeChildFolder (folder.handle, L"staging"));
+    check (made.handle != nullptr && exists (base + L"\\staging") && WindowsFolders::isOwnedByThisProcess (made.handle)
+               && WindowsPlatform::runsUnderWine() && WindowsPlatform::isProcessElevated(),
+           "own folders: a folder made here is held from the start and counts as this process's own under Wine");
+
+    errno = 0;
+    check (WindowsFolders::makeChildFolder (folder.handle, L"staging") == nullptr && errno == EEXIST,
+           "own folders: a name that is taken is never made again (EEXIST)");
+
+    // Every other Unix user is the anonymous owner to Wine; a folder of theirs is not this
+    // process's, whatever it is named.
+    const auto foreign = base + L"\\foreign";
+    CreateDirectoryW (foreign.c_str(), nullptr);
+    const auto given = giveToAnotherUnixUser (foreign);
+    Held theirs (WindowsFolders::openChild (folder.handle, L"foreign", false));
+    check (given && theirs.handle != nullptr && ! WindowsFolders::isOwnedByThisProcess (theirs.handle)
+               && WindowsFolders::ownerOf (theirs.handle).find ("ANONYMOUS") != std::string::npos,
+           "own folders: another Unix user's folder is not this process's own, and its owner is named");
+
+    const auto removed = WindowsFolders::removeEmptyChild (folder.handle, L"staging", made.handle);
+    WindowsFolders::close (made.handle);
+    made.handle = nullptr;
+    check (removed && ! exists (base + L"\\staging"), "own folders: the folder made is removed through its handle");
+}
+
 void checkRemoval (const std::wstring& base)
 {
     // A tree with a link inside that leads out of it: the link goes, what it leads to stays.
@@ -207,4 +239,5 @@ void checkFolders (const std::string& scratch)
     checkFiles (base);
     checkMoves (base);
     checkRemoval (base);
+    checkOwnFolders (base);
 }

@@ -121,6 +121,23 @@ bool makeLink (const std::wstring& target, const std::wstring& link)
     return within5Seconds ([&] { return isLink (link); });
 }
 
+bool giveToAnotherUnixUser (const std::wstring& path)
+{
+    startUnix (L"chown", L"nobody", { path });
+    return within5Seconds (
+        [&]
+        {
+            PSID owner = nullptr;
+            PSECURITY_DESCRIPTOR descriptor = nullptr;
+            const auto read = GetNamedSecurityInfoW (path.c_str(), SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION, &owner,
+                                                     nullptr, nullptr, nullptr, &descriptor)
+                           == ERROR_SUCCESS;
+            const auto anonymous = read && IsWellKnownSid (owner, WinAnonymousSid);
+            LocalFree (descriptor);
+            return anonymous;
+        });
+}
+
 void removeLink (const std::wstring& link)
 {
     if (! isLink (link))
