@@ -47,3 +47,7 @@ if(WINE64)
     set(CMAKE_CROSSCOMPILING_EMULATOR env "WINEPREFIX=${CMAKE_BINARY_DIR}/wineprefix" WINEDEBUG=-all
                                       "WINEDLLOVERRIDES=winemenubuilder.exe,mscoree,mshtml=d" "${WINE64}")
 endif()
+
+# No ISA-L is built for Windows here: archive entries are inflated with zlib, and the
+# Linux library that pkg-config may still name is never taken for a Windows one.
+set(PLUGIN_MANAGER_WITH_ISAL OFF CACHE BOOL "Inflate archive entries with ISA-L where it is found")
