@@ -164,6 +164,25 @@ public:
                 return;
             }
 
+            // Squared once the window manager's resizes have settled: a size it passes through
+            // on the way (while it maps or re-frames the window) is not one to square to.
+            juce::Component::SafePointer<MainWindow> window (this);
+            juce::MessageManager::callAsync (
+                [window]
+                {
+                    if (window != nullptr)
+                        window->square();
+                });
+        }
+
+        void square()
+        {
+            if (getWidth() == getHeight())
+            {
+                lastSide = getWidth();
+                return;
+            }
+
             // The side the user dragged is the one that moved away from the last square;
             // a maximise or a drag past the screen's edge gets the largest square that fits.
             const auto dragged =
@@ -177,26 +196,25 @@ public:
                 getConstrainer()->setMaximumSize (fitting + frameSize().getLeftAndRight(),
                                                   fitting + frameSize().getTopAndBottom());
 
-            juce::Component::SafePointer<MainWindow> window (this);
-            juce::MessageManager::callAsync (
-                [window, side]
-                {
-                    if (window != nullptr)
-                        window->setSize (side, side);
-                });
+            setSize (side, side);
         }
 
         // The side of the largest square content area whose frame fits the user area
         // (the screen less panels and docks) of the display the window is on.
-        int largestFittingSide() const
+        int largestFittingSide()
         {
             const auto* display = juce::Desktop::getInstance().getDisplays().getDisplayForRect (getScreenBounds());
 
-            if (display == nullptr)
+            // A user area smaller than the smallest window is not yet known (a window manager
+            // that is starting has not yet set it): no bound then, or the window would shrink
+            // to its smallest size and be held there.
+            if (display == nullptr || display->userArea.getWidth() < getConstrainer()->getMinimumWidth()
+                || display->userArea.getHeight() < getConstrainer()->getMinimumHeight())
                 return std::numeric_limits<int>::max();
 
-            return juce::jmax (1, juce::jmin (display->userArea.getWidth() - frameSize().getLeftAndRight(),
-                                              display->userArea.getHeight() - frameSize().getTopAndBottom()));
+            return juce::jmax (getConstrainer()->getMinimumWidth(),
+                               juce::jmin (display->userArea.getWidth() - frameSize().getLeftAndRight(),
+                                           display->userArea.getHeight() - frameSize().getTopAndBottom()));
         }
 
         juce::BorderSize<int> frameSize() const
