@@ -111,12 +111,13 @@ void checkText (const juce::String& text)
         std::abort();
 }
 
-// Shown text is well-formed, holds no control character, and shows as it is.
+// Shown text is well-formed, holds no control character, and shows as it is. It may hold
+// names already shown, whose backslashes stand doubled, so only its controls are asked after.
 void checkShown (const juce::String& text)
 {
     checkText (text);
 
-    if (text.containsAnyOf ("\n\r\x1b") || text != TextDecoding::escaped (text))
+    if (text.containsAnyOf ("\n\r\x1b") || text != TextDecoding::withoutControls (text))
         std::abort();
 }
 }  // namespace
