@@ -1,11 +1,13 @@
 // Measures what the user waits for: the install and uninstall passes (the window is
 // frozen while they run), start-up and painting, against the standard extractors and
 // the machine's floor for the same work. Prints a table; asserts nothing.
+#include "install/ContentDigest.h"
 #include "install/EntryInflater.h"
 #include "install/InstallPass.h"
 #include "resources/CarriedArchives.h"
 #include "install/InstalledState.h"
 #include "install/PluginFormats.h"
+#include "install/Sha256.h"
 #include "install/ZipCentralDirectory.h"
 #include "BinaryData.h"
 #include "main_screen/MainComponent.h"
@@ -179,6 +181,26 @@ std::vector<std::vector<std::pair<juce::String, juce::MemoryBlock>>> inflateAll 
     }
 
     return result;
+}
+
+// The SHA-256 of every block of the inflated files, all blocks on every core at once:
+// the least a verification of an intact install can cost, reading nothing.
+void hashAll (const std::vector<std::vector<std::pair<juce::String, juce::MemoryBlock>>>& inflated)
+{
+    std::vector<std::pair<const char*, size_t>> blocks;
+
+    for (const auto& files : inflated)
+        for (const auto& [name, content] : files)
+            for (size_t start = 0; start < content.getSize(); start += ContentDigest::blockSize)
+                blocks.emplace_back (static_cast<const char*> (content.getData()) + start,
+                                     std::min (ContentDigest::blockSize, content.getSize() - start));
+
+    ContentDigest::onEveryCore (blocks.size(),
+                                [&] (size_t block, size_t)
+                                {
+                                    if (Sha256::of (blocks[block].first, blocks[block].second).isEmpty())
+                                        std::cerr << "the benchmark's own hashing failed" << std::endl;
+                                });
 }
 
 void writeAll (const std::vector<std::vector<std::pair<juce::String, juce::MemoryBlock>>>& inflated,
@@ -376,6 +398,7 @@ void measureLocation (const juce::String& label, const juce::File& base, juce::S
                                           inflateAll (false);
                                       });
     const auto inflated = inflateAll();
+    const auto hashOnly = measure ([] {}, [&] { hashAll (inflated); });
     const auto writeOnly = measure (
         [&]
         {
@@ -399,6 +422,7 @@ void measureLocation (const juce::String& label, const juce::File& base, juce::S
     table.add (row ("floor: zlib inflate in memory, one core", inflateZlib));
     table.add (row ("floor: write the same bytes (" + label + ")", writeOnly));
     table.add (row ("floor: " + library + " inflate + write (" + label + ")", floor));
+    table.add (row ("floor: SHA-256 of the same bytes in memory, every core", hashOnly));
     table.add (row ("verify, 3 formats intact (" + label + ")", verify));
     table.add (row ("install pass, 3 formats unchanged (" + label + ")", installUnchanged));
     table.add (row ("uninstall pass, 3 formats (" + label + ")", uninstall));
