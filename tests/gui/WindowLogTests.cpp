@@ -18,12 +18,13 @@ TEST_CASE ("The window's log of its passes begins again once it is past 1 MiB", 
     // At 1 MiB the log is not past its limit: the pass is appended.
     REQUIRE (installer.pass ({ 1 }));
     CHECK_FALSE (earlier.exists());
-    const auto atTheLimit = log.loadFileAsString();
-    CHECK (atTheLimit.substring (oneMebibyte).contains (" install CLAP "));
+    const auto firstPass = log.loadFileAsString().substring (oneMebibyte);
+    CHECK (firstPass.contains (" install CLAP "));
 
     // Past it, the log becomes the one before, and the next pass begins a new one.
     REQUIRE (installer.pass ({ 1 }));
-    CHECK (earlier.loadFileAsString() == atTheLimit);
+    CHECK (earlier.getSize() == oneMebibyte + (juce::int64) firstPass.getNumBytesAsUTF8());
+    CHECK (earlier.loadFileAsString().endsWith (firstPass));
     CHECK (log.loadFileAsString().contains (" install CLAP "));
     CHECK (log.getSize() < 1024);
 }
