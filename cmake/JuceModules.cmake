@@ -19,6 +19,7 @@ target_compile_definitions(juce_modules
         JUCE_STANDALONE_APPLICATION=1
         JUCE_WEB_BROWSER=0
         JUCE_USE_CURL=0
+        JUCE_MODAL_LOOPS_PERMITTED=1  # the framework's timed message loop, which the tests pump
         JUCE_APPLICATION_NAME_STRING="${INSTALLER_NAME}"
         JUCE_APPLICATION_VERSION_STRING="${PROJECT_VERSION}")
 

@@ -1,5 +1,5 @@
 // The owner of a plug-in folder, racing the installer from an ordinary account.
-// Started as root by tests/HostileFolderTests.cpp, it drops to the given user at once
+// Started as root by tests/hostile/HostileFolderTests.cpp, it drops to the given user at once
 // and then runs one attack in a loop until the stop file appears or time is up.
 //
 //   TestAdversary <uid> <attack> <scratch> <seconds>
