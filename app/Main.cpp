@@ -137,13 +137,29 @@ public:
             setUsingNativeTitleBar (true);
             useRendererThatPresents (*this);
             setContentOwned (content, true);
+#if ! (JUCE_LINUX || JUCE_BSD)
+            setConstrainer (&squareContent);
+#endif
             setResizable (true, true);
             getConstrainer()->setFixedAspectRatio (1.0);
             centreWithSize (getWidth(), getHeight());
             setVisible (true);
         }
 
-        void closeButtonPressed() override { JUCEApplication::getInstance()->systemRequestedQuit(); }
+        void closeButtonPressed() override
+        {
+            JUCEApplication::getInstance()->systemRequestedQuit();
+        }
+
+        // The native title bar and borders around the content, once the window has them.
+        juce::BorderSize<int> frameSize() const
+        {
+            if (auto* peer = getPeer())
+                if (const auto frame = peer->getFrameSizeIfPresent())
+                    return *frame;
+
+            return {};
+        }
 
 #if JUCE_LINUX || JUCE_BSD
         // JUCE leaves a natively framed window fixed-size here and sets no aspect hint,
@@ -217,17 +233,66 @@ public:
                                            display->userArea.getHeight() - frameSize().getTopAndBottom()));
         }
 
-        juce::BorderSize<int> frameSize() const
-        {
-            if (auto* peer = getPeer())
-                if (const auto frame = peer->getFrameSizeIfPresent())
-                    return *frame;
-
-            return {};
-        }
-
     private:
         int lastSide = 600;
+#else
+    private:
+        // Wine hands the program a resize that the window manager made as a position change,
+        // which the constrainer squares, but while it handles the window manager's event it never
+        // passes the squared size on to the X window: the content would stay cut off at the
+        // window manager's size. Once that event is handled, the window states its bounds again,
+        // which Wine then passes on. Windows itself keeps to the constrained size.
+        void passOnConstrainedBounds()
+        {
+# if JUCE_WINDOWS
+            if (! WindowsPlatform::runsUnderWine())
+                return;
+
+            juce::Component::SafePointer<MainWindow> window (this);
+            juce::MessageManager::callAsync (
+                [window]
+                {
+                    if (window != nullptr)
+                        if (auto* peer = window->getPeer())
+                            peer->setBounds (peer->getBounds(), peer->isFullScreen());
+                });
+# endif
+        }
+
+        // Here the window's own peer holds every size and move, the window manager's and the
+        // user's drags included, to the constrainer, but hands it the whole window, native title
+        // bar and borders included: a square there leaves the content a caption's height short.
+        // This constrainer squares the content inside whatever frame the window has.
+        class SquareContentConstrainer final : public juce::ComponentBoundsConstrainer
+        {
+        public:
+            explicit SquareContentConstrainer (MainWindow& framedWindow) : window (framedWindow)
+            {
+                // As the framework's own window keeps its title bar reachable on screen.
+                setMinimumOnscreenAmounts (0x10000, 16, 24, 16);
+            }
+
+            void checkBounds (juce::Rectangle<int>& bounds, const juce::Rectangle<int>& previous,
+                              const juce::Rectangle<int>& limits, bool stretchingTop, bool stretchingLeft,
+                              bool stretchingBottom, bool stretchingRight) override
+            {
+                const auto frame = window.frameSize();
+                const auto requested = bounds;
+                auto content = frame.subtractedFrom (bounds);
+                ComponentBoundsConstrainer::checkBounds (content, frame.subtractedFrom (previous),
+                                                         frame.subtractedFrom (limits), stretchingTop, stretchingLeft,
+                                                         stretchingBottom, stretchingRight);
+                bounds = frame.addedTo (content);
+
+                if (bounds != requested)
+                    window.passOnConstrainedBounds();
+            }
+
+        private:
+            MainWindow& window;
+        };
+
+        SquareContentConstrainer squareContent { *this };
 #endif
 
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainWindow)

@@ -15,6 +15,8 @@ source "$helpers/machine_locations.sh"
 app=$1
 scratch=$(mktemp -d /tmp/plugin-manager-e2e.XXXXXX)
 plugins="$scratch/plugins"
+# The three plug-in folders the settings name (wine.sh names the Windows ones).
+vst3_folder="$plugins/VST3" clap_folder="$plugins/CLAP" aax_folder="$plugins/AAX"
 # Each script's screenshots and, when it fails, what shows why, in a folder of its own.
 shots="${TEST_ARTEFACT_DIR:-$scratch}/$(basename "$0" .sh)"
 rm -rf "$shots"

@@ -19,6 +19,8 @@ export LANG=C.UTF-8
 drive_c="$WINEPREFIX/drive_c"
 common_files="$drive_c/Program Files/Common Files"
 settings_file="$drive_c/ProgramData/Tovin Drift/PluginManagerSettings.txt"
+# The Windows default plug-in folders, which the first start names in the settings.
+vst3_folder="$common_files/VST3" clap_folder="$common_files/CLAP" aax_folder="$common_files/Avid/Audio/Plug-Ins"
 test_name=$(basename "$0" .sh)
 
 # A failing test keeps what the window showed last and what the program said.
