@@ -1,7 +1,7 @@
 #include "CommandLine.h"
 
-#include "install/PluginFormats.h"
-#include "install/TextDecoding.h"
+#include "install/model/PluginFormats.h"
+#include "install/text/TextDecoding.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "install/Format.h"
+#include "install/model/Format.h"
 #include <juce_core/juce_core.h>
 
 #include <array>

@@ -1,12 +1,12 @@
 #include "CommandLineRunner.h"
 
 #include "InstallerIdentity.h"
-#include "install/ActionReport.h"
-#include "install/InstallPass.h"
+#include "install/pass/ActionReport.h"
+#include "install/pass/InstallPass.h"
 #include "resources/CarriedArchives.h"
-#include "install/InstalledState.h"
-#include "install/LogFile.h"
-#include "install/PluginFormats.h"
+#include "install/item/InstalledState.h"
+#include "install/fs/LogFile.h"
+#include "install/model/PluginFormats.h"
 
 #include <ostream>
 

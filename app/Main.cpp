@@ -4,7 +4,7 @@
 #include "app/CommandLineRunner.h"
 #include "app/Elevation.h"
 #include "InstallerIdentity.h"
-#include "install/InstallScope.h"
+#include "install/scope/InstallScope.h"
 #include "main_screen/MainComponent.h"
 #include "panels/panel_scope.h"
 #include "theme/CustomLookAndFeel.h"

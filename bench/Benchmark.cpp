@@ -1,12 +1,12 @@
 // Measures what the user waits for: the install and uninstall passes (the window is
 // frozen while they run), start-up and painting, against the standard extractors and
 // the machine's floor for the same work. Prints a table; asserts nothing.
-#include "install/EntryInflater.h"
-#include "install/InstallPass.h"
+#include "install/archive/EntryInflater.h"
+#include "install/pass/InstallPass.h"
 #include "resources/CarriedArchives.h"
-#include "install/InstalledState.h"
-#include "install/PluginFormats.h"
-#include "install/ZipCentralDirectory.h"
+#include "install/item/InstalledState.h"
+#include "install/model/PluginFormats.h"
+#include "install/archive/ZipCentralDirectory.h"
 #include "BinaryData.h"
 #include "main_screen/MainComponent.h"
 #include "panels/panel_success.h"

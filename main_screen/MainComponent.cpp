@@ -4,9 +4,9 @@
 
 #include "BinaryData.h"
 #include "InstallerIdentity.h"
-#include "install/ActionReport.h"
-#include "install/InstallPass.h"
-#include "install/LogFile.h"
+#include "install/pass/ActionReport.h"
+#include "install/pass/InstallPass.h"
+#include "install/fs/LogFile.h"
 #include "resources/CarriedArchives.h"
 #include "panels/EulaText.h"
 #include "panels/panel_eula.h"

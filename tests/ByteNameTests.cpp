@@ -4,10 +4,10 @@
 #include "app/CommandLine.h"
 #include "app/CommandLineRunner.h"
 #include "helpers/ScratchFolder.h"
-#include "install/FolderHandle.h"
-#include "install/NativeName.h"
-#include "install/PluginFormats.h"
-#include "install/SettingsFile.h"
+#include "install/fs/FolderHandle.h"
+#include "install/text/NativeName.h"
+#include "install/model/PluginFormats.h"
+#include "install/scope/SettingsFile.h"
 
 #include <catch2/catch_test_macros.hpp>
 

@@ -1,11 +1,11 @@
 #include "app/CommandLine.h"
 #include "app/CommandLineRunner.h"
 #include "helpers/TestInstaller.h"
-#include "install/FailureReason.h"
-#include "install/LogFile.h"
-#include "install/PassLock.h"
-#include "install/PluginFormats.h"
-#include "install/SettingsFile.h"
+#include "install/fs/FailureReason.h"
+#include "install/fs/LogFile.h"
+#include "install/fs/PassLock.h"
+#include "install/model/PluginFormats.h"
+#include "install/scope/SettingsFile.h"
 
 #include <catch2/catch_test_macros.hpp>
 

@@ -1,5 +1,5 @@
 #include "InstallerIdentity.h"
-#include "install/PluginFormats.h"
+#include "install/model/PluginFormats.h"
 #include "helpers/MessagePump.h"
 #include "helpers/TestInstaller.h"
 

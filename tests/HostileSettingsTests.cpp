@@ -1,7 +1,7 @@
 // Settings files that others may have written or broken: whatever is in the file,
 // the program starts and follows the rules for what it can read.
-#include "install/PluginFormats.h"
-#include "install/SettingsFile.h"
+#include "install/model/PluginFormats.h"
+#include "install/scope/SettingsFile.h"
 #include "helpers/Mounts.h"
 #include "helpers/OtherUsers.h"
 #include "helpers/TestInstaller.h"

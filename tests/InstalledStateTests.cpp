@@ -1,7 +1,7 @@
 #include "helpers/TestInstaller.h"
-#include "install/InstalledState.h"
-#include "install/PluginFormats.h"
-#include "install/SettingsFile.h"
+#include "install/item/InstalledState.h"
+#include "install/model/PluginFormats.h"
+#include "install/scope/SettingsFile.h"
 
 #include <catch2/catch_test_macros.hpp>
 

@@ -1,6 +1,6 @@
-#include "install/PluginFormats.h"
+#include "install/model/PluginFormats.h"
 #include "helpers/TestInstaller.h"
-#include "install/SettingsFile.h"
+#include "install/scope/SettingsFile.h"
 
 #include <catch2/catch_test_macros.hpp>
 
