@@ -28,13 +28,16 @@ bool parseFormats (const juce::String& list, PerFormat<bool>& formats, bool& all
     {
         const auto wanted = name.trim().toUpperCase();
 
+        const auto named = std::find_if (allFormats.begin(), allFormats.end(),
+                                         [&] (Format format) { return PluginFormats::nameOf (format) == wanted; });
+
         if (wanted == "ALL")
         {
-            formats.fill (true);
+            formats = { true, true, true };
             all = true;
         }
-        else if (const auto index = formatNames.indexOf (wanted); index >= 0)
-            formats[(size_t) index] = true;
+        else if (named != allFormats.end())
+            formats[*named] = true;
         else
             return false;
     }

@@ -128,7 +128,7 @@ juce::String withoutRights (const CommandLine& command, const CommandLineRunner:
 
     for (auto format : allFormats)
         if (context.user.offers (format))
-            offered.add (formatNames[indexOf (format)]);
+            offered.add (PluginFormats::nameOf (format));
 
     const juce::String verb (command.action == CommandLine::Action::install ? "install" : "uninstall");
 #if JUCE_WINDOWS

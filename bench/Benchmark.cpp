@@ -361,11 +361,12 @@ void measureLocation (const juce::String& label, const juce::File& base, juce::S
         },
         [&]
         {
+            const auto folders = PluginFormats::defaultFolders (plugins);
             shell (
                 "rm -rf "
-                + quoted (PluginFormats::defaultFolders (plugins)[0].getChildFile ("Glass Tundra Lights.vst3")) + " "
-                + quoted (PluginFormats::defaultFolders (plugins)[1].getChildFile ("Glass Tundra Lights.clap")) + " "
-                + quoted (PluginFormats::defaultFolders (plugins)[2].getChildFile ("Glass Tundra Lights.aaxplugin")));
+                + quoted (folders[Format::VST3].getChildFile ("Glass Tundra Lights.vst3")) + " "
+                + quoted (folders[Format::CLAP].getChildFile ("Glass Tundra Lights.clap")) + " "
+                + quoted (folders[Format::AAX].getChildFile ("Glass Tundra Lights.aaxplugin")));
         });
 
     const auto inflateOnly = measure ([] {}, [] { inflateAll (false); });
@@ -482,7 +483,7 @@ int main (int argc, char* argv[])
                                         {
                                             for (int paint = 0; paint < 1000; ++paint)
                                                 for (int index = 0; index < 3; ++index)
-                                                    state.stateOf (index);
+                                                    state.stateOf (formatAt (index));
                                         });
         table.add (row ("disk questions of one paint, all installed (us)", questions));
     }

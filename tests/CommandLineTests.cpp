@@ -252,7 +252,7 @@ TEST_CASE ("Status without a settings file shows the defaults and writes nothing
     REQUIRE (lines.size() == 3);
     CHECK (lines[1]
            == "CLAP  NOT INSTALLED         "
-                  + PluginFormats::defaultFolders (scratch.pluginBase())[1]
+                  + PluginFormats::defaultFolders (scratch.pluginBase())[Format::CLAP]
                         .getChildFile ("Glass Tundra Lights.clap")
                         .getFullPathName());
 }

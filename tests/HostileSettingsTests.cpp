@@ -120,8 +120,8 @@ TEST_CASE ("Odd but readable settings files are used as they say", "[settings][h
         const auto text = "<Plugin_Manager_Settings VST3_Path=\"" + path + "\" CLAP_Path=\"" + mine + "/c\"/>";
         const auto folders = SettingsFile::readFolders ({ text.toRawUTF8(), text.getNumBytesAsUTF8() });
         REQUIRE (folders.has_value());
-        CHECK (folders->at (0) == juce::File());
-        CHECK (folders->whyNone[0].contains ("longer than any folder's (32767 at most)"));
+        CHECK ((*folders)[Format::VST3] == juce::File());
+        CHECK (folders->whyNone[Format::VST3].contains ("longer than any folder's (32767 at most)"));
 
         startWith (installer, text);
         CHECK (installer.folder (0) == juce::File());

@@ -213,7 +213,7 @@ TEST_CASE ("A FIFO in place of the settings file is not read or replaced", "[set
     REQUIRE (settings.getParentDirectory().createDirectory());
     REQUIRE (::mkfifo (settings.getFullPathName().toRawUTF8(), 0644) == 0);
 
-    std::array<juce::File, 3> folders;
+    PerFormat<juce::File> folders;
     const auto read = answersAtOnce (
         [&] { folders = SettingsFile::loadOrCreate (settings.getParentDirectory(), defaults); }, { settings });
 

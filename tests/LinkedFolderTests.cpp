@@ -42,7 +42,7 @@ struct LinkedFolders
 
     FormatState stateOf (const juce::File& folder) const
     {
-        return InstalledState ("Item", { folder, {}, {} }).stateOf (0);
+        return InstalledState ("Item", { folder, {}, {} }).stateOf (Format::VST3);
     }
 };
 }  // namespace

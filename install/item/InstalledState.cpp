@@ -15,25 +15,25 @@ InstalledState::InstalledState (const juce::String& name, const PerFormat<juce::
 {
 }
 
-juce::String InstalledState::installedFileName (int formatIndex) const
+juce::String InstalledState::installedFileName (Format format) const
 {
-    return productName + formatExtensions[formatIndex];
+    return productName + PluginFormats::extensionOf (format);
 }
 
-juce::File InstalledState::installTarget (int formatIndex) const
+juce::File InstalledState::installTarget (Format format) const
 {
-    const auto& folder = folders[(size_t) formatIndex];
+    const auto& folder = folders[format];
 
     // A format without a folder has no install target at all.
     if (folder == juce::File())
         return {};
 
-    return folder.getChildFile (installedFileName (formatIndex));
+    return folder.getChildFile (installedFileName (format));
 }
 
-FolderHandle InstalledState::folderOf (int formatIndex, juce::String& whyNot) const
+FolderHandle InstalledState::folderOf (Format format, juce::String& whyNot) const
 {
-    const auto& folder = folders[(size_t) formatIndex];
+    const auto& folder = folders[format];
 
     if (folder == juce::File())
     {
@@ -53,35 +53,35 @@ FolderHandle InstalledState::folderOf (int formatIndex, juce::String& whyNot) co
     return opened;
 }
 
-bool InstalledState::itemIn (const FolderHandle& folder, int formatIndex) const
+bool InstalledState::itemIn (const FolderHandle& folder, Format format) const
 {
-    const auto kind = folder.kindOf (installedFileName (formatIndex));
+    const auto kind = folder.kindOf (installedFileName (format));
     return kind != FolderHandle::Kind::missing && kind != FolderHandle::Kind::unknown;
 }
 
-bool InstalledState::isFormatInstalled (int formatIndex) const
+bool InstalledState::isFormatInstalled (Format format) const
 {
     juce::String whyNot;
-    const auto folder = folderOf (formatIndex, whyNot);
-    return folder.isOpen() && itemIn (folder, formatIndex);
+    const auto folder = folderOf (format, whyNot);
+    return folder.isOpen() && itemIn (folder, format);
 }
 
-juce::String InstalledState::installedVersion (int formatIndex) const
+juce::String InstalledState::installedVersion (Format format) const
 {
     juce::String whyNot;
-    const auto folder = folderOf (formatIndex, whyNot);
-    return folder.isOpen() ? versionIn (folder, formatIndex) : juce::String();
+    const auto folder = folderOf (format, whyNot);
+    return folder.isOpen() ? versionIn (folder, format) : juce::String();
 }
 
 // Only a regular file inside the item is read: a folder, a link, a FIFO or a device
 // in its place has no version, and reading it never waits.
-juce::String InstalledState::versionIn (const FolderHandle& folder, int formatIndex) const
+juce::String InstalledState::versionIn (const FolderHandle& folder, Format format) const
 {
     ++queries;
 
     // An AAX bundle carries its version in the module inside it.
-    const auto item = installedFileName (formatIndex);
-    const auto source = (Format) formatIndex == Format::AAX ? item + "/Contents/x64/" + productName + ".aaxplugin" : item;
+    const auto item = installedFileName (format);
+    const auto source = format == Format::AAX ? item + "/Contents/x64/" + productName + ".aaxplugin" : item;
 
     // On Windows too: the portable reader reads what the system's version functions read on
     // sound modules, and those trust the sizes and offsets a damaged module claims (under
@@ -101,20 +101,20 @@ juce::String InstalledState::statusFor (bool installed, const juce::String& vers
     return "v" + version + " INSTALLED";
 }
 
-juce::String InstalledState::statusText (int formatIndex) const
+juce::String InstalledState::statusText (Format format) const
 {
-    return stateOf (formatIndex).status;
+    return stateOf (format).status;
 }
 
-FormatState InstalledState::stateOf (int formatIndex) const
+FormatState InstalledState::stateOf (Format format) const
 {
     FormatState state;
-    state.target = installTarget (formatIndex);
-    const auto folder = folderOf (formatIndex, state.reason);
-    state.installed = folder.isOpen() && itemIn (folder, formatIndex);
+    state.target = installTarget (format);
+    const auto folder = folderOf (format, state.reason);
+    state.installed = folder.isOpen() && itemIn (folder, format);
 
     if (state.installed)
-        state.version = versionIn (folder, formatIndex);
+        state.version = versionIn (folder, format);
 
     state.status = statusFor (state.installed, state.version);
     return state;

@@ -25,14 +25,14 @@ class InstalledState final
 public:
     InstalledState (const juce::String& productName, const PerFormat<juce::File>& formatFolders);
 
-    juce::String installedFileName (int formatIndex) const;
-    juce::File installTarget (int formatIndex) const;
-    bool isFormatInstalled (int formatIndex) const;
-    juce::String installedVersion (int formatIndex) const;
-    juce::String statusText (int formatIndex) const;
+    juce::String installedFileName (Format format) const;
+    juce::File installTarget (Format format) const;
+    bool isFormatInstalled (Format format) const;
+    juce::String installedVersion (Format format) const;
+    juce::String statusText (Format format) const;
 
     // One existence test, and one version read when the item is there.
-    FormatState stateOf (int formatIndex) const;
+    FormatState stateOf (Format format) const;
 
     static juce::String statusFor (bool installed, const juce::String& version);
 
@@ -42,9 +42,9 @@ public:
 
 private:
     // The format's folder, reached as an install reaches it; closed when it cannot be.
-    FolderHandle folderOf (int formatIndex, juce::String& whyNot) const;
-    bool itemIn (const FolderHandle& folder, int formatIndex) const;
-    juce::String versionIn (const FolderHandle& folder, int formatIndex) const;
+    FolderHandle folderOf (Format format, juce::String& whyNot) const;
+    bool itemIn (const FolderHandle& folder, Format format) const;
+    juce::String versionIn (const FolderHandle& folder, Format format) const;
 
     const juce::String productName;
     const PerFormat<juce::File> folders;

@@ -1,7 +1,28 @@
 #include "PluginFormats.h"
 
-const juce::StringArray formatNames { "VST3", "CLAP", "AAX" };
-const juce::StringArray formatExtensions { ".vst3", ".clap", ".aaxplugin" };
+namespace
+{
+const PerFormat<const char*> names { "VST3", "CLAP", "AAX" };
+const PerFormat<const char*> extensions { ".vst3", ".clap", ".aaxplugin" };
+
+juce::StringArray inFormatOrder (const PerFormat<const char*>& values)
+{
+    return juce::StringArray (values.begin(), (int) allFormats.size());
+}
+}  // namespace
+
+const juce::StringArray formatNames = inFormatOrder (names);
+const juce::StringArray formatExtensions = inFormatOrder (extensions);
+
+juce::String PluginFormats::nameOf (Format format)
+{
+    return names[format];
+}
+
+juce::String PluginFormats::extensionOf (Format format)
+{
+    return extensions[format];
+}
 
 PerFormat<juce::File> PluginFormats::defaultFolders (const juce::File& base)
 {

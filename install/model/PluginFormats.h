@@ -5,8 +5,8 @@
 
 #include <array>
 
-// The names of the formats and their items' file extensions. Every per-format array
-// follows the order of formatNames: 0 VST3, 1 CLAP, 2 AAX.
+// The names of the formats and their items' file extensions, in format order, as the
+// window lists them (see PluginFormats::nameOf and extensionOf).
 extern const juce::StringArray formatNames;
 extern const juce::StringArray formatExtensions;
 
@@ -16,6 +16,11 @@ extern const juce::StringArray formatExtensions;
 class PluginFormats final
 {
 public:
+    // "VST3", "CLAP", "AAX".
+    static juce::String nameOf (Format);
+    // The item's file extension: ".vst3", ".clap", ".aaxplugin".
+    static juce::String extensionOf (Format);
+
     // The folder the default plug-in folders lie below.
     static juce::File platformBase();
 

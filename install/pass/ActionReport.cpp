@@ -58,14 +58,14 @@ ActionReport::Entry entryFor (Format format, const InstalledState& state, const 
 {
     ActionReport::Entry entry;
     entry.format = format;
-    entry.target = state.installTarget (indexOf (format));
+    entry.target = state.installTarget (format);
     entry.reason = reason.isEmpty() ? juce::String() : folders.reasonFor (format, reason);
     return entry;
 }
 
 juce::String nameOf (Format format)
 {
-    return formatNames[indexOf (format)];
+    return PluginFormats::nameOf (format);
 }
 
 juce::String because (const ActionReport::Entry& entry)
@@ -236,7 +236,7 @@ ActionReport ActionReport::ofStatus (const InstallScope& scope, const PluginFold
 
     for (auto format : allFormats)
     {
-        const auto found = state.stateOf (indexOf (format));
+        const auto found = state.stateOf (format);
         auto entry = entryFor (format, state, folders, found.reason);
         entry.target = found.target;
         entry.outcome = found.status;

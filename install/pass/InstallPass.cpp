@@ -23,16 +23,16 @@ FormatOutcome outcomeOf (const juce::Result& result, InstallPass::Outcome onSucc
 
 // verdict: what the unchanged test found the item to be; nothing when the install is forced.
 FormatOutcome installOrUninstall (const juce::File& folder, const InstallPass::Archive& archive,
-                                  const InstalledState& state, int formatIndex, InstallPass::Mode mode,
+                                  const InstalledState& state, Format format, InstallPass::Mode mode,
                                   std::optional<ItemVerifier::Verdict> verdict)
 {
     using Outcome = InstallPass::Outcome;
-    ArchiveInstaller installer (folder, state.installedFileName (formatIndex));
+    ArchiveInstaller installer (folder, state.installedFileName (format));
     installer.removesLeftovers = false;
 
     if (mode == InstallPass::Mode::uninstall)
     {
-        const auto wasThere = state.isFormatInstalled (formatIndex);
+        const auto wasThere = state.isFormatInstalled (format);
         return outcomeOf (installer.uninstall(), wasThere ? Outcome::succeeded : Outcome::unchanged);
     }
 
@@ -110,22 +110,22 @@ InstallPass::Result InstallPass::run (const PerFormat<bool>& selected, Mode mode
     // Where no thread can be had, a format runs when its outcome is asked for.
     PerFormat<std::future<FormatOutcome>> outcomes;
 
-    for (int index = 0; index < 3; ++index)
+    for (auto format : allFormats)
     {
-        if (selected[(size_t) index])
-            outcomes[(size_t) index] = std::async (std::launch::async | std::launch::deferred, installOrUninstall,
-                                                   folders[(size_t) index], std::cref (archives[(size_t) index]),
-                                                   std::cref (state), index, mode, verdicts[(size_t) index]);
+        if (selected[format])
+            outcomes[format] =
+                std::async (std::launch::async | std::launch::deferred, installOrUninstall, folders[format],
+                            std::cref (archives[format]), std::cref (state), format, mode, verdicts[format]);
     }
 
-    for (size_t index = 0; index < outcomes.size(); ++index)
+    for (auto format : allFormats)
     {
-        if (! outcomes[index].valid())
+        if (! outcomes[format].valid())
             continue;
 
-        const auto outcome = outcomes[index].get();
-        result.outcomes[index] = outcome.outcome;
-        result.reasons[index] = outcome.reason;
+        const auto outcome = outcomes[format].get();
+        result.outcomes[format] = outcome.outcome;
+        result.reasons[format] = outcome.reason;
     }
 
     return result;
@@ -141,17 +141,17 @@ PerFormat<ItemVerifier::Report> InstallPass::verify (const PerFormat<bool>& sele
 {
     std::deque<ItemVerifier> verifiers;
     std::vector<ItemVerifier::Request> requests;
-    std::vector<size_t> formats;
+    std::vector<Format> formats;
 
-    for (size_t index = 0; index < 3; ++index)
+    for (auto format : allFormats)
     {
-        if (! selected[index])
+        if (! selected[format])
             continue;
 
-        const auto& archive = archives[index];
-        verifiers.emplace_back (folders[index], state.installedFileName ((int) index));
+        const auto& archive = archives[format];
+        verifiers.emplace_back (folders[format], state.installedFileName (format));
         requests.push_back ({ &verifiers.back(), archive.data, archive.size, archive.digests });
-        formats.push_back (index);
+        formats.push_back (format);
     }
 
     auto reports = ItemVerifier::verify (requests, depth);
@@ -183,13 +183,13 @@ PerFormat<std::vector<Leftover>> InstallPass::removeLeftovers (const InstalledSt
     PerFormat<std::vector<Leftover>> left;
     const auto started = juce::Time::getMillisecondCounterHiRes();
 
-    for (int index = 0; index < 3; ++index)
+    for (auto format : allFormats)
     {
-        ArchiveInstaller installer (folders[(size_t) index], state.installedFileName (index));
+        ArchiveInstaller installer (folders[format], state.installedFileName (format));
         const auto spent =
             juce::RelativeTime::milliseconds ((juce::int64) (juce::Time::getMillisecondCounterHiRes() - started));
         installer.cleanupTime = juce::jmax (juce::RelativeTime(), cleanupTime - spent);
-        left[(size_t) index] = installer.removeLeftovers();
+        left[format] = installer.removeLeftovers();
     }
 
     return left;

@@ -67,7 +67,7 @@ public:
     bool offers (Format format) const { return isMachineWide() || format != Format::AAX; }
 
     // Why the scope does not offer a format; empty when it does.
-    juce::String whyNotOffered (Format) const;
+    juce::String whyNotOffered (Format format) const;
 
 private:
     InstallScope (Kind, const juce::File& makerFolder, const PerFormat<juce::File>& defaults, const juce::File& home);

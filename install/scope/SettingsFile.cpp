@@ -15,8 +15,8 @@ const juce::String importantNote {
     "Plugin Manager for any TD product, a new one with the default locations will be written."
 };
 
-// The attribute of each format, by format index.
-const juce::StringArray pathAttributes { "VST3_Path", "CLAP_Path", "AAX_Path" };
+// The attribute that names each format's folder.
+const PerFormat<const char*> pathAttributes { "VST3_Path", "CLAP_Path", "AAX_Path" };
 
 // Runs of separators become one, but for the two that open a network path on Windows.
 // The framework's own clean-up of doubled separators never ends on some paths with
@@ -93,7 +93,7 @@ std::optional<PluginFolders> SettingsFile::readFolders (const juce::MemoryBlock&
     {
         // A missing attribute leaves the format without a folder; it is never
         // resolved against the working directory or the file-system root.
-        const auto path = root->getStringAttribute (pathAttributes[indexOf (format)]);
+        const auto path = root->getStringAttribute (pathAttributes[format]);
         folders[format] = folderNamed (path, home, folders.whyNone[format]);
     }
 
@@ -104,9 +104,11 @@ juce::XmlElement SettingsFile::makeDocument (const PerFormat<juce::File>& folder
 {
     juce::XmlElement settings ("Plugin_Manager_Settings");
     settings.setAttribute ("Important_Note:", importantNote);
-    settings.setAttribute ("CLAP_Path", folders[1].getFullPathName());
-    settings.setAttribute ("VST3_Path", folders[0].getFullPathName());
-    settings.setAttribute ("AAX_Path", folders[2].getFullPathName());
+
+    // The attributes in the order the file has always held them.
+    for (auto format : { Format::CLAP, Format::VST3, Format::AAX })
+        settings.setAttribute (pathAttributes[format], folders[format].getFullPathName());
+
     return settings;
 }
 
