@@ -1,7 +1,7 @@
 #include "CommandLine.h"
 
-#include "install/PluginFormats.h"
-#include "install/TextDecoding.h"
+#include "install/model/PluginFormats.h"
+#include "install/text/TextDecoding.h"
 
 #include <algorithm>
 #include <cstring>
@@ -28,13 +28,16 @@ bool parseFormats (const juce::String& list, PerFormat<bool>& formats, bool& all
     {
         const auto wanted = name.trim().toUpperCase();
 
+        const auto named = std::find_if (allFormats.begin(), allFormats.end(),
+                                         [&] (Format format) { return PluginFormats::nameOf (format) == wanted; });
+
         if (wanted == "ALL")
         {
-            formats.fill (true);
+            formats = { true, true, true };
             all = true;
         }
-        else if (const auto index = formatNames.indexOf (wanted); index >= 0)
-            formats[(size_t) index] = true;
+        else if (named != allFormats.end())
+            formats[*named] = true;
         else
             return false;
     }

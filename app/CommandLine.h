@@ -1,6 +1,6 @@
 #pragma once
 
-#include "install/Format.h"
+#include "install/model/Format.h"
 #include <juce_core/juce_core.h>
 
 #include <array>
@@ -34,7 +34,7 @@ struct CommandLine
     };
 
     Action action = Action::openWindow;
-    PerFormat<bool> formats {};  // by format index
+    PerFormat<bool> formats {};  // by format
     bool json = false;
     bool force = false;         // --install reinstalls even an intact item
     bool user = false;          // --user: the per-user folders of whoever runs it

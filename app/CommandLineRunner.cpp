@@ -1,12 +1,12 @@
 #include "CommandLineRunner.h"
 
 #include "InstallerIdentity.h"
-#include "install/ActionReport.h"
-#include "install/InstallPass.h"
+#include "install/pass/ActionReport.h"
+#include "install/pass/InstallPass.h"
 #include "resources/CarriedArchives.h"
-#include "install/InstalledState.h"
-#include "install/LogFile.h"
-#include "install/PluginFormats.h"
+#include "install/item/InstalledState.h"
+#include "install/fs/LogFile.h"
+#include "install/model/PluginFormats.h"
 
 #include <ostream>
 
@@ -128,7 +128,7 @@ juce::String withoutRights (const CommandLine& command, const CommandLineRunner:
 
     for (auto format : allFormats)
         if (context.user.offers (format))
-            offered.add (formatNames[indexOf (format)]);
+            offered.add (PluginFormats::nameOf (format));
 
     const juce::String verb (command.action == CommandLine::Action::install ? "install" : "uninstall");
 #if JUCE_WINDOWS

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "CommandLine.h"
-#include "install/InstallScope.h"
+#include "install/scope/InstallScope.h"
 
 #include <iosfwd>
 

@@ -1,12 +1,12 @@
 #include "Elevation.h"
 
-#include "install/InstallScope.h"
-#include "install/TextDecoding.h"
+#include "install/scope/InstallScope.h"
+#include "install/text/TextDecoding.h"
 
 #include <iostream>
 
 #if JUCE_LINUX || JUCE_BSD
-# include "install/WriteAccess.h"
+# include "install/fs/WriteAccess.h"
 
 # include <climits>
 # include <cstdlib>

@@ -4,7 +4,7 @@
 #include "app/CommandLineRunner.h"
 #include "app/Elevation.h"
 #include "InstallerIdentity.h"
-#include "install/InstallScope.h"
+#include "install/scope/InstallScope.h"
 #include "main_screen/MainComponent.h"
 #include "panels/panel_scope.h"
 #include "theme/CustomLookAndFeel.h"
@@ -31,6 +31,16 @@ void useRendererThatPresents ([[maybe_unused]] juce::Component& window)
     if (auto* peer = window.getPeer(); peer != nullptr && WindowsPlatform::runsUnderWine())
         peer->setCurrentRenderingEngine (peer->getAvailableRenderingEngines().indexOf ("Software Renderer"));
 #endif
+}
+
+// Puts a window on the desktop only once it has its own size, and shows it. Made at the
+// framework's default size first, the window would leave that size with the window
+// system, and a late event of it (on a busy machine) would resize the window back to it.
+void showOnceSized (juce::TopLevelWindow& window)
+{
+    window.addToDesktop();
+    useRendererThatPresents (window);
+    window.setVisible (true);
 }
 }  // namespace
 
@@ -132,10 +142,9 @@ public:
             : DocumentWindow (name,
                               juce::Desktop::getInstance().getDefaultLookAndFeel().findColour (
                                   juce::ResizableWindow::backgroundColourId),
-                              DocumentWindow::allButtons)
+                              DocumentWindow::allButtons, false)
         {
             setUsingNativeTitleBar (true);
-            useRendererThatPresents (*this);
             setContentOwned (content, true);
 #if ! (JUCE_LINUX || JUCE_BSD)
             setConstrainer (&squareContent);
@@ -143,7 +152,7 @@ public:
             setResizable (true, true);
             getConstrainer()->setFixedAspectRatio (1.0);
             centreWithSize (getWidth(), getHeight());
-            setVisible (true);
+            showOnceSized (*this);
         }
 
         void closeButtonPressed() override
@@ -303,10 +312,9 @@ public:
     {
     public:
         ScopeWindow (const juce::String& name, std::function<void (bool)> onChoice)
-            : DocumentWindow (name, paletteNearBlack, DocumentWindow::closeButton)
+            : DocumentWindow (name, paletteNearBlack, DocumentWindow::closeButton, false)
         {
             setUsingNativeTitleBar (true);
-            useRendererThatPresents (*this);
             page = new panel_scope();
             const auto folders = InstallScope::thisUser().defaultFolders();
             page->userPluginFolders =
@@ -319,7 +327,7 @@ public:
             // from the first one, as the main screen does.
             setWantsKeyboardFocus (false);
             centreWithSize (getWidth(), getHeight());
-            setVisible (true);
+            showOnceSized (*this);
         }
 
         void closeButtonPressed() override { JUCEApplication::getInstance()->systemRequestedQuit(); }

@@ -1,14 +1,14 @@
 // Measures what the user waits for: the install and uninstall passes (the window is
 // frozen while they run), start-up and painting, against the standard extractors and
 // the machine's floor for the same work. Prints a table; asserts nothing.
-#include "install/ContentDigest.h"
-#include "install/EntryInflater.h"
-#include "install/InstallPass.h"
+#include "install/archive/ContentDigest.h"
+#include "install/archive/EntryInflater.h"
+#include "install/archive/Sha256.h"
+#include "install/archive/ZipCentralDirectory.h"
+#include "install/item/InstalledState.h"
+#include "install/model/PluginFormats.h"
+#include "install/pass/InstallPass.h"
 #include "resources/CarriedArchives.h"
-#include "install/InstalledState.h"
-#include "install/PluginFormats.h"
-#include "install/Sha256.h"
-#include "install/ZipCentralDirectory.h"
 #include "BinaryData.h"
 #include "main_screen/MainComponent.h"
 #include "panels/panel_success.h"
@@ -383,11 +383,10 @@ void measureLocation (const juce::String& label, const juce::File& base, juce::S
         },
         [&]
         {
-            shell (
-                "rm -rf "
-                + quoted (PluginFormats::defaultFolders (plugins)[0].getChildFile ("Glass Tundra Lights.vst3")) + " "
-                + quoted (PluginFormats::defaultFolders (plugins)[1].getChildFile ("Glass Tundra Lights.clap")) + " "
-                + quoted (PluginFormats::defaultFolders (plugins)[2].getChildFile ("Glass Tundra Lights.aaxplugin")));
+            const auto folders = PluginFormats::defaultFolders (plugins);
+            shell ("rm -rf " + quoted (folders[Format::VST3].getChildFile ("Glass Tundra Lights.vst3")) + " "
+                   + quoted (folders[Format::CLAP].getChildFile ("Glass Tundra Lights.clap")) + " "
+                   + quoted (folders[Format::AAX].getChildFile ("Glass Tundra Lights.aaxplugin")));
         });
 
     const auto inflateOnly = measure ([] {}, [] { inflateAll (false); });
@@ -506,7 +505,7 @@ int main (int argc, char* argv[])
                                         {
                                             for (int paint = 0; paint < 1000; ++paint)
                                                 for (int index = 0; index < 3; ++index)
-                                                    state.stateOf (index);
+                                                    state.stateOf (formatAt (index));
                                         });
         table.add (row ("disk questions of one paint, all installed (us)", questions));
     }

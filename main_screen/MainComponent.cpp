@@ -4,9 +4,9 @@
 
 #include "BinaryData.h"
 #include "InstallerIdentity.h"
-#include "install/ActionReport.h"
-#include "install/InstallPass.h"
-#include "install/LogFile.h"
+#include "install/pass/ActionReport.h"
+#include "install/pass/InstallPass.h"
+#include "install/fs/LogFile.h"
 #include "resources/CarriedArchives.h"
 #include "panels/EulaText.h"
 #include "panels/panel_eula.h"
@@ -47,7 +47,7 @@ MainComponent::MainComponent (const InstallScope& installScope)
 
     platformSuffix = " for Windows";
 
-    formatFolders = scope.defaultFolders();
+    formatFolders = scope.defaultFolders().inFormatOrder();
 
     productName = carriedProductName.replaceFirstOccurrenceOf ("_", " ");
     productVersion = carriedProductVersion;
@@ -97,7 +97,7 @@ void MainComponent::loadOrCreateSettings()
 {
     settingsFolder = scope.settingsFolder();
     const auto found = scope.folders (true);
-    formatFolders = found;
+    formatFolders = found.inFormatOrder();
     noFolderReasons = found.whyNone;
     settingsWarnings = found.warnings;
 }
@@ -114,9 +114,9 @@ void MainComponent::runInstallOrUninstall()
     const auto wanted = selected;
     const auto result = pass.run ({ wanted }, mode);
 
-    for (size_t index = 0; index < selected.size(); ++index)
-        if (result.outcomes[index] != InstallPass::Outcome::skipped)
-            selected[index] = false;
+    for (auto format : allFormats)
+        if (result.outcomes[format] != InstallPass::Outcome::skipped)
+            selected[(size_t) indexOf (format)] = false;
 
     const auto report = ActionReport::ofPass (scope, foldersInForce(), installedState(), mode, { wanted }, result);
     appendToLog (report);
@@ -173,32 +173,33 @@ InstalledState MainComponent::installedState() const
 
 juce::String MainComponent::installedFileName (int formatIndex) const
 {
-    return installedState().installedFileName (formatIndex);
+    return installedState().installedFileName (formatAt (formatIndex));
 }
 
 juce::File MainComponent::installTarget (int formatIndex) const
 {
-    return installedState().installTarget (formatIndex);
+    return installedState().installTarget (formatAt (formatIndex));
 }
 
 bool MainComponent::isFormatInstalled (int formatIndex) const
 {
-    return installedState().isFormatInstalled (formatIndex);
+    return installedState().isFormatInstalled (formatAt (formatIndex));
 }
 
 juce::String MainComponent::installedVersion (int formatIndex) const
 {
-    return installedState().installedVersion (formatIndex);
+    return installedState().installedVersion (formatAt (formatIndex));
 }
 
 juce::String MainComponent::statusText (int formatIndex) const
 {
-    return offersFormat (formatIndex) ? installedState().statusText (formatIndex) : juce::String (noFolderStatus);
+    return offersFormat (formatIndex) ? installedState().statusText (formatAt (formatIndex))
+                                      : juce::String (noFolderStatus);
 }
 
 bool MainComponent::offersFormat (int formatIndex) const
 {
-    return scope.offers ((Format) formatIndex);
+    return scope.offers (formatAt (formatIndex));
 }
 
 juce::String MainComponent::scopeLine() const

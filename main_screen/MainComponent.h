@@ -2,10 +2,10 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include "install/ActionReport.h"
-#include "install/InstallScope.h"
-#include "install/InstalledState.h"
-#include "install/PluginFormats.h"
+#include "install/pass/ActionReport.h"
+#include "install/scope/InstallScope.h"
+#include "install/item/InstalledState.h"
+#include "install/model/PluginFormats.h"
 #include "theme/CustomLookAndFeel.h"
 #include "theme/TransparentButton.h"
 

@@ -89,7 +89,7 @@ void MainComponent::paint (juce::Graphics& g)
     const auto state = installedState();
 
     for (int index = 0; index < 3; ++index)
-        paintFormatRow (g, index, state.stateOf (index));
+        paintFormatRow (g, index, state.stateOf (formatAt (index)));
 
     paintScopeLine (g);
 }

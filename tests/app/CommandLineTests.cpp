@@ -1,11 +1,11 @@
 #include "app/CommandLine.h"
 #include "app/CommandLineRunner.h"
 #include "helpers/TestInstaller.h"
-#include "install/FailureReason.h"
-#include "install/LogFile.h"
-#include "install/PassLock.h"
-#include "install/PluginFormats.h"
-#include "install/SettingsFile.h"
+#include "install/fs/FailureReason.h"
+#include "install/fs/LogFile.h"
+#include "install/fs/PassLock.h"
+#include "install/model/PluginFormats.h"
+#include "install/scope/SettingsFile.h"
 
 #include <catch2/catch_test_macros.hpp>
 
@@ -252,7 +252,7 @@ TEST_CASE ("Status without a settings file shows the defaults and writes nothing
     REQUIRE (lines.size() == 3);
     CHECK (lines[1]
            == "CLAP  NOT INSTALLED         "
-                  + PluginFormats::defaultFolders (scratch.pluginBase())[1]
+                  + PluginFormats::defaultFolders (scratch.pluginBase())[Format::CLAP]
                         .getChildFile ("Glass Tundra Lights.clap")
                         .getFullPathName());
 }

@@ -1,7 +1,7 @@
 // Any bytes as a product archive, unpacked into a scratch plug-in folder: whatever
 // the entry names, nothing is ever written outside the folder, and nothing but the
 // one item is left in it.
-#include "install/ArchiveInstaller.h"
+#include "install/item/ArchiveInstaller.h"
 
 #include <cstdlib>
 #include <unistd.h>

@@ -3,11 +3,11 @@
 // and uninstalled. Nothing may crash or overrun (the sanitizers watch every string made),
 // every report must be plain text on one line, the item must go, and every entry beside
 // it must stay.
-#include "install/ArchiveInstaller.h"
-#include "install/FolderHandle.h"
-#include "install/ItemVerifier.h"
-#include "install/ContentDigest.h"
-#include "install/TextDecoding.h"
+#include "install/item/ArchiveInstaller.h"
+#include "install/fs/FolderHandle.h"
+#include "install/item/ItemVerifier.h"
+#include "install/archive/ContentDigest.h"
+#include "install/text/TextDecoding.h"
 
 #include <cstdlib>
 #include <fcntl.h>

@@ -1,6 +1,6 @@
 // Any bytes as a plug-in module: the version reader never crashes and gives either
 // nothing or four numbers.
-#include "install/PeVersionReader.h"
+#include "install/archive/PeVersionReader.h"
 
 #include <cstdlib>
 

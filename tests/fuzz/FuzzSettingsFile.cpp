@@ -1,6 +1,6 @@
 // Any text where the shared settings file should be: reading it never crashes, and
 // every folder it yields is either absent or a full path.
-#include "install/SettingsFile.h"
+#include "install/scope/SettingsFile.h"
 
 #include <cstdlib>
 

@@ -28,11 +28,13 @@ set(flags -std=c++17 -fsyntax-only -fpermissive -w -include cstring -include cst
     -DJUCE_MODULE_AVAILABLE_juce_graphics=1 -DJUCE_MODULE_AVAILABLE_juce_gui_basics=1
     -I${SOURCE_DIR} -I${IDENTITY_DIR} -I${GENERATED_DIR} -I${BINARY_DATA_DIR} -I${modules})
 
-# Every file with a Windows branch.
+# Every file with a Windows branch, and the Windows halves of install/.
 set(sources app/Main.cpp app/Elevation.cpp app/CommandLineRunner.cpp app/CommandLine.cpp
-    install/ExtractedFile.cpp install/FailureReason.cpp install/FolderHandle.cpp install/ItemVerifier.cpp
-    install/LogFile.cpp install/NativeName.cpp install/PassLock.cpp install/PluginFormats.cpp
-    install/RegularFileReader.cpp install/RemovalRule.cpp install/SettingsFile.cpp install/Sha256.cpp
+    install/archive/Sha256_windows.cpp install/fs/ExtractedFile_windows.cpp install/fs/FailureReason_windows.cpp
+    install/fs/FolderHandle_windows.cpp install/fs/LogFile_windows.cpp install/fs/PassLock_windows.cpp
+    install/fs/RegularFileReader_windows.cpp install/fs/RemovalRule_windows.cpp install/item/ItemVerifier.cpp
+    install/item/ItemVerifierFile_windows.cpp install/model/PluginFormats_windows.cpp
+    install/scope/InstallScope_windows.cpp install/scope/SettingsFile_windows.cpp install/text/NativeName_windows.cpp
     main_screen/MainComponent.cpp panels/panel_scope.cpp)
 
 set(failures "")

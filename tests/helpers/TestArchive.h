@@ -1,8 +1,8 @@
 #pragma once
 
-#include "install/ItemVerifier.h"
-#include "install/ContentDigest.h"
-#include "install/Sha256.h"
+#include "install/item/ItemVerifier.h"
+#include "install/archive/ContentDigest.h"
+#include "install/archive/Sha256.h"
 
 #include <juce_core/juce_core.h>
 

@@ -7,11 +7,11 @@
 #include "helpers/Mounts.h"
 #include "helpers/OtherUsers.h"
 #include "helpers/ScratchFolder.h"
-#include "install/ArchiveInstaller.h"
-#include "install/FailureReason.h"
-#include "install/FolderHandle.h"
-#include "install/LogFile.h"
-#include "install/RemovalRule.h"
+#include "install/item/ArchiveInstaller.h"
+#include "install/fs/FailureReason.h"
+#include "install/fs/FolderHandle.h"
+#include "install/fs/LogFile.h"
+#include "install/fs/RemovalRule.h"
 
 #include <catch2/catch_test_macros.hpp>
 #include <catch2/generators/catch_generators.hpp>

@@ -1,7 +1,7 @@
 // Settings files that others may have written or broken: whatever is in the file,
 // the program starts and follows the rules for what it can read.
-#include "install/PluginFormats.h"
-#include "install/SettingsFile.h"
+#include "install/model/PluginFormats.h"
+#include "install/scope/SettingsFile.h"
 #include "helpers/Mounts.h"
 #include "helpers/OtherUsers.h"
 #include "helpers/TestInstaller.h"
@@ -120,8 +120,8 @@ TEST_CASE ("Odd but readable settings files are used as they say", "[settings][h
         const auto text = "<Plugin_Manager_Settings VST3_Path=\"" + path + "\" CLAP_Path=\"" + mine + "/c\"/>";
         const auto folders = SettingsFile::readFolders ({ text.toRawUTF8(), text.getNumBytesAsUTF8() });
         REQUIRE (folders.has_value());
-        CHECK (folders->at (0) == juce::File());
-        CHECK (folders->whyNone[0].contains ("longer than any folder's (32767 at most)"));
+        CHECK ((*folders)[Format::VST3] == juce::File());
+        CHECK (folders->whyNone[Format::VST3].contains ("longer than any folder's (32767 at most)"));
 
         startWith (installer, text);
         CHECK (installer.folder (0) == juce::File());

@@ -5,8 +5,8 @@
 #include "helpers/OtherUsers.h"
 #include "helpers/ScratchFolder.h"
 #include "helpers/TestArchive.h"
-#include "install/ArchiveInstaller.h"
-#include "install/InstalledState.h"
+#include "install/item/ArchiveInstaller.h"
+#include "install/item/InstalledState.h"
 
 #include <catch2/catch_test_macros.hpp>
 
@@ -42,7 +42,7 @@ struct LinkedFolders
 
     FormatState stateOf (const juce::File& folder) const
     {
-        return InstalledState ("Item", { folder, {}, {} }).stateOf (0);
+        return InstalledState ("Item", { folder, {}, {} }).stateOf (Format::VST3);
     }
 };
 }  // namespace

@@ -4,7 +4,7 @@
 // portable_versions OUT_FOLDER LIST_FILE (ARCHIVE.zip | FOLDER)...
 // Unpacks each archive into OUT_FOLDER, writes damaged copies of every module that carries
 // a version into OUT_FOLDER/hostile, and lists "path<TAB>version" for every file.
-#include "install/PeVersionReader.h"
+#include "install/archive/PeVersionReader.h"
 
 #include <juce_core/juce_core.h>
 

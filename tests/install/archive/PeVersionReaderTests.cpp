@@ -3,7 +3,7 @@
 #include <zlib.h>
 
 #include "BinaryData.h"
-#include "install/PeVersionReader.h"
+#include "install/archive/PeVersionReader.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -1,7 +1,7 @@
 #include "helpers/TestInstaller.h"
-#include "install/InstalledState.h"
-#include "install/PluginFormats.h"
-#include "install/SettingsFile.h"
+#include "install/item/InstalledState.h"
+#include "install/model/PluginFormats.h"
+#include "install/scope/SettingsFile.h"
 
 #include <catch2/catch_test_macros.hpp>
 
@@ -213,7 +213,7 @@ TEST_CASE ("A FIFO in place of the settings file is not read or replaced", "[set
     REQUIRE (settings.getParentDirectory().createDirectory());
     REQUIRE (::mkfifo (settings.getFullPathName().toRawUTF8(), 0644) == 0);
 
-    std::array<juce::File, 3> folders;
+    PerFormat<juce::File> folders;
     const auto read = answersAtOnce (
         [&] { folders = SettingsFile::loadOrCreate (settings.getParentDirectory(), defaults); }, { settings });
 

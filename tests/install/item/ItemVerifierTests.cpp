@@ -1,12 +1,12 @@
 // Verifying an installed item against its archive: every way an item can differ.
 #include "helpers/ScratchFolder.h"
 #include "helpers/TestArchive.h"
-#include "install/ArchiveInstaller.h"
-#include "install/ContentDigest.h"
-#include "install/EntryInflater.h"
-#include "install/FailureReason.h"
-#include "install/ItemVerifier.h"
-#include "install/Sha256.h"
+#include "install/item/ArchiveInstaller.h"
+#include "install/archive/ContentDigest.h"
+#include "install/archive/EntryInflater.h"
+#include "install/fs/FailureReason.h"
+#include "install/item/ItemVerifier.h"
+#include "install/archive/Sha256.h"
 
 #include <catch2/catch_test_macros.hpp>
 

@@ -1,4 +1,4 @@
-#include "install/ActionReport.h"
+#include "install/pass/ActionReport.h"
 
 #include <catch2/catch_test_macros.hpp>
 

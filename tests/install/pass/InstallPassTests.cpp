@@ -1,9 +1,9 @@
 #include "helpers/TestArchive.h"
 #include "helpers/TestInstaller.h"
-#include "install/ArchiveInstaller.h"
-#include "install/EntryInflater.h"
-#include "install/InstallPass.h"
-#include "install/InstallScope.h"
+#include "install/item/ArchiveInstaller.h"
+#include "install/archive/EntryInflater.h"
+#include "install/pass/InstallPass.h"
+#include "install/scope/InstallScope.h"
 
 #include "BinaryData.h"
 

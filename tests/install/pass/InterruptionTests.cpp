@@ -2,7 +2,7 @@
 // install survives, and nothing outside the product's own item changes.
 #include "helpers/KilledOnExit.h"
 #include "helpers/TestInstaller.h"
-#include "install/ArchiveInstaller.h"
+#include "install/item/ArchiveInstaller.h"
 
 #include <catch2/catch_test_macros.hpp>
 

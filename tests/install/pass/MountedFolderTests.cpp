@@ -9,7 +9,7 @@
 #include "helpers/TestInstaller.h"
 #include "app/CommandLine.h"
 #include "app/CommandLineRunner.h"
-#include "install/ArchiveInstaller.h"
+#include "install/item/ArchiveInstaller.h"
 
 #include "BinaryData.h"
 

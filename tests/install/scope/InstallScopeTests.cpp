@@ -1,5 +1,5 @@
-#include "install/InstallScope.h"
-#include "install/PluginFormats.h"
+#include "install/scope/InstallScope.h"
+#include "install/model/PluginFormats.h"
 
 #include <catch2/catch_test_macros.hpp>
 

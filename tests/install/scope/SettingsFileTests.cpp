@@ -1,6 +1,6 @@
-#include "install/PluginFormats.h"
+#include "install/model/PluginFormats.h"
 #include "helpers/TestInstaller.h"
-#include "install/SettingsFile.h"
+#include "install/scope/SettingsFile.h"
 
 #include <catch2/catch_test_macros.hpp>
 
@@ -26,7 +26,7 @@ TEST_CASE ("A first start writes the shared settings file with the default folde
     installer.start();
 
     const auto defaults = PluginFormats::defaultFolders (installer.scratch.pluginBase());
-    const auto path = [&defaults] (int index) { return defaults[(size_t) index].getFullPathName(); };
+    const auto path = [&defaults] (int index) { return defaults[formatAt (index)].getFullPathName(); };
     const auto written = installer.scratch.settingsFile().loadFileAsString();
 
     SECTION ("exact bytes: declaration, empty line, wrapped attributes in order, CR LF")
@@ -91,7 +91,7 @@ TEST_CASE ("An existing settings file decides the plug-in folders", "[settings]"
         writeSettings (scratch, "not xml at all");
         installer.start();
 
-        CHECK (installer.folder (0) == PluginFormats::defaultFolders (scratch.pluginBase())[0]);
+        CHECK (installer.folder (0) == PluginFormats::defaultFolders (scratch.pluginBase())[Format::VST3]);
         CHECK (scratch.settingsFile().loadFileAsString() == "not xml at all");
     }
 
@@ -117,7 +117,7 @@ TEST_CASE ("An existing settings file decides the plug-in folders", "[settings]"
             const auto content = "<Plugin_Manager_Settings VST3_Path=\"" + path + "\"/>";
             const auto folders = SettingsFile::readFolders ({ content.toRawUTF8(), content.getNumBytesAsUTF8() });
             REQUIRE (folders.has_value());
-            return (*folders)[0].getFullPathName();
+            return (*folders)[Format::VST3].getFullPathName();
         };
 
         CHECK (readVst3 ("//server/share//VST3") == "//server/share/VST3");
@@ -142,5 +142,5 @@ TEST_CASE ("A folder where the settings file should be is left alone", "[setting
     installer.start();
 
     CHECK (installer.scratch.settingsFile().getChildFile ("inside.txt").loadFileAsString() == "kept");
-    CHECK (installer.folder (1) == PluginFormats::defaultFolders (installer.scratch.pluginBase())[1]);
+    CHECK (installer.folder (1) == PluginFormats::defaultFolders (installer.scratch.pluginBase())[Format::CLAP]);
 }

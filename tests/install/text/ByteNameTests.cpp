@@ -4,10 +4,10 @@
 #include "app/CommandLine.h"
 #include "app/CommandLineRunner.h"
 #include "helpers/ScratchFolder.h"
-#include "install/FolderHandle.h"
-#include "install/NativeName.h"
-#include "install/PluginFormats.h"
-#include "install/SettingsFile.h"
+#include "install/fs/FolderHandle.h"
+#include "install/text/NativeName.h"
+#include "install/model/PluginFormats.h"
+#include "install/scope/SettingsFile.h"
 
 #include <catch2/catch_test_macros.hpp>
 
@@ -68,7 +68,7 @@ struct Commands
         return { code, out.str(), err.str() };
     }
 
-    juce::File vst3Folder() const { return PluginFormats::defaultFolders (scratch.pluginBase())[0]; }
+    juce::File vst3Folder() const { return PluginFormats::defaultFolders (scratch.pluginBase())[Format::VST3]; }
     juce::File vst3Item() const { return vst3Folder().getChildFile ("Glass Tundra Lights.vst3"); }
 
     bool settingVst3 (const juce::File& makerBase, const juce::String& path) const
@@ -219,10 +219,11 @@ TEST_CASE ("Names that are not text are handled as bytes and shown escaped", "[b
         CHECK (hostile.getNumberOfChildFiles (juce::File::findFilesAndDirectories) == 0);
 
         const auto home = commands.scratch / "account";
-        CHECK (SettingsFile::readFolders (settingsNaming ("~/x"), home)->at (0) == home.getChildFile ("x"));
-        CHECK (SettingsFile::readFolders (settingsNaming ("~"), home)->at (0) == home);
-        CHECK (SettingsFile::readFolders (settingsNaming ("~bob/x"), home)->at (0) == juce::File());
-        CHECK (SettingsFile::readFolders (settingsNaming ("~/x"), {})->at (0) == juce::File());
+        CHECK (SettingsFile::readFolders (settingsNaming ("~/x"), home).value()[Format::VST3]
+               == home.getChildFile ("x"));
+        CHECK (SettingsFile::readFolders (settingsNaming ("~"), home).value()[Format::VST3] == home);
+        CHECK (SettingsFile::readFolders (settingsNaming ("~bob/x"), home).value()[Format::VST3] == juce::File());
+        CHECK (SettingsFile::readFolders (settingsNaming ("~/x"), {}).value()[Format::VST3] == juce::File());
         CHECK (SettingsFile::machineHome() != hostile);
 
         if (earlier != nullptr)

@@ -1,4 +1,4 @@
-#include "install/PlainXmlShape.h"
+#include "install/text/PlainXmlShape.h"
 
 #include <catch2/catch_test_macros.hpp>
 

@@ -1,4 +1,4 @@
-#include "install/TextDecoding.h"
+#include "install/text/TextDecoding.h"
 
 #include <catch2/catch_test_macros.hpp>
 

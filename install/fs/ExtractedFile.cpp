@@ -1,0 +1,5 @@
+#include "ExtractedFile.h"
+
+ExtractedFile::ExtractedFile (Native native) : handle (native)
+{
+}

@@ -1,0 +1,3 @@
+#include "PassLock.h"
+
+const juce::String PassLock::fileName { ".PluginManagerPass.lock" };
