@@ -3,7 +3,7 @@
 # plain suite three times in a row, then the sanitizer build's hostile-owner,
 # mounted-folder and end-to-end tests twice, each while one busy process keeps a core
 # loaded. Prints each failure and ends non-zero when there was one. Not part of CI: run
-# it after tools/setup.sh test has built both builds (it takes an hour or more on 2 cores).
+# it after tools/setup.sh test has built both builds (about 11 minutes on 2 cores).
 #
 #   PLAIN_RUNS=3 SANITIZER_RUNS=2 tools/stress.sh
 set -uo pipefail
