@@ -27,29 +27,33 @@ busy=$!
 trap 'kill "$busy" 2>/dev/null' EXIT
 
 failures=0
-# Runs ctest once with the given arguments and prints what failed, from its log.
+# Runs ctest once in a build folder with the given arguments and prints what failed, from
+# its log. A failed run's screenshots and program output are kept apart, since the next
+# run of the same test overwrites them.
 run_suite() {
-    local name=$1 log="$logs/$1.log"
-    shift
+    local name=$1 folder=$2 log="$logs/$1.log"
+    shift 2
     local started=$SECONDS status=0
-    ctest --output-on-failure -j 2 "$@" >"$log" 2>&1 || status=$?
+    ctest --output-on-failure -j 2 --test-dir "$folder" "$@" >"$log" 2>&1 || status=$?
     if [ "$status" = 0 ]; then
         echo "$name: passed ($((SECONDS - started)) s)"
         return
     fi
     failures=$((failures + 1))
-    echo "$name: FAILED ($((SECONDS - started)) s; the whole output is in $log):"
+    rm -rf "$logs/$name-artefacts"
+    cp -r "$folder/test-artefacts" "$logs/$name-artefacts" 2>/dev/null || true
+    echo "$name: FAILED ($((SECONDS - started)) s; the whole output is in $log, what the tests kept in $logs/$name-artefacts):"
     sed -n '/The following tests FAILED:/,$p' "$log" | grep -E '^\s+[0-9]+ - ' | sed 's/^/    /'
     # What each failing test said of its failure: the script's or the test case's own lines.
     grep -E -A4 ': FAILED:$|^FAILED: ' "$log" | head -n 60 | sed 's/^/      /'
 }
 
 for run in $(seq "$plain_runs"); do
-    run_suite "plain-$run" --test-dir "$build"
+    run_suite "plain-$run" "$build"
 done
 for run in $(seq "$sanitizer_runs"); do
     ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-        run_suite "sanitizer-$run" --test-dir "$sanitized" -R '^(hostile_folder_owner|mounted_folders|e2e_.*)$'
+        run_suite "sanitizer-$run" "$sanitized" -R '^(hostile_folder_owner|mounted_folders|e2e_.*)$'
 done
 
 echo "$failures of $((plain_runs + sanitizer_runs)) runs failed"
