@@ -141,16 +141,7 @@ private:
 
         if (item.value < 0 && errno == ENOENT && createMissing)
         {
-            auto folder = here.folder.makeChild (name, ownerForMade (here.folder));
-
-            if (! folder.isOpen())
-                return failed (errno, path);
-
-            if (! mayEnter (folder, path))
-                return false;
-
-            held.push_back ({ std::move (folder), path });
-            return true;
+            return enter (here.folder.makeChild (name, ownerForMade (here.folder)), path);
         }
 
         struct stat info
@@ -167,8 +158,12 @@ private:
 
         // The folder itself, reached through the very item looked at: nothing in between
         // can have swapped it.
-        auto folder = FolderHandle::reopen (item.value);
+        return enter (FolderHandle::reopen (item.value), path);
+    }
 
+    // Holds folder, just opened at path, as the last one walked into, where it may be entered.
+    bool enter (FolderHandle folder, const juce::String& path)
+    {
         if (! folder.isOpen())
             return failed (errno, path);
 
