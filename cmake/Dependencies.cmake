@@ -1,8 +1,11 @@
 # JUCE 8 comes from Debian's source package, unpacked by tools/install-deps.sh.
 # Debian strips JUCE's bundled zlib, libpng and libjpeg, so the system's are linked.
-# MinGW-w64 builds a copy with the repository's patches for it (cmake/juce-mingw-patches).
+# MinGW-w64 and Linux build copies with the repository's patches for them
+# (cmake/juce-mingw-patches, cmake/juce-linux-patches).
 if(MINGW)
     set(JUCE_SOURCE "${DEPENDENCY_CACHE}/juce-windows" CACHE PATH "The framework's sources")
+elseif(CMAKE_SYSTEM_NAME STREQUAL "Linux")
+    set(JUCE_SOURCE "${DEPENDENCY_CACHE}/juce-linux" CACHE PATH "The framework's sources")
 else()
     set(JUCE_SOURCE "${DEPENDENCY_CACHE}/juce" CACHE PATH "The framework's sources")
 endif()

@@ -176,10 +176,11 @@ build_windows_libraries() {
     echo "zlib, libpng and libjpeg for Windows built into $prefix"
 }
 
-# The framework's copy for the Windows build, with the repository's patches for MinGW-w64
-# applied; made again whenever the patches change.
-prepare_windows_framework() {
-    local dir="$cache/juce-windows" patches=("$root"/cmake/juce-mingw-patches/*.patch)
+# A copy of the framework with the repository's patches for one platform applied
+# (cmake/juce-<platform>-patches, each with its reason on its first line); made again
+# whenever the patches change.
+prepare_framework() {
+    local dir="$cache/$1" patches=("$root/cmake/$2"/*.patch)
     local stamp
     stamp=$(cat "${patches[@]}" | sha256sum | cut -d' ' -f1)
     [ "$(cat "$dir/.patches" 2>/dev/null)" = "$stamp" ] && return
@@ -191,7 +192,7 @@ prepare_windows_framework() {
     echo "$stamp" > "$dir.new/.patches"
     rm -rf "$dir"
     mv "$dir.new" "$dir"
-    echo "framework copy for Windows prepared in $dir (${#patches[@]} patches)"
+    echo "framework copy prepared in $dir (${#patches[@]} patches)"
 }
 
 fetch_source_package juce 8
@@ -199,4 +200,5 @@ fetch_source_package catch2 3
 fetch_font
 fetch_mingw_w64_headers
 build_windows_libraries
-prepare_windows_framework
+prepare_framework juce-linux juce-linux-patches
+prepare_framework juce-windows juce-mingw-patches

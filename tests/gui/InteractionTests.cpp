@@ -1,3 +1,4 @@
+#include "helpers/MessagePump.h"
 #include "helpers/TestInstaller.h"
 
 #include <catch2/catch_test_macros.hpp>
@@ -78,4 +79,53 @@ TEST_CASE ("Modifier changes keep track of Shift", "[interaction]")
         screen.buttonClicked (screen.installButton.get());
         CHECK (installer.target (1).existsAsFile());
     }
+}
+
+namespace
+{
+// Counts the presses and releases of the left button that reach it.
+struct ClickCounter final : juce::Component
+{
+    int downs = 0, ups = 0;
+    void mouseDown (const juce::MouseEvent&) override { ++downs; }
+    void mouseUp (const juce::MouseEvent&) override { ++ups; }
+};
+
+bool serverShows (juce::Component& window)
+{
+    juce::ChildProcess info;
+    const auto id = juce::String::toHexString ((juce::pointer_sized_int) window.getPeer()->getNativeHandle());
+    return info.start (juce::StringArray { "xwininfo", "-id", "0x" + id })
+        && info.readAllProcessOutput().contains ("IsViewable");
+}
+}  // namespace
+
+// Whenever the program waits on the X server, Xlib reads every event that has arrived into
+// its own queue, and the connection the message loop waits on no longer reads as ready. A
+// click that came just before such a wait is handled all the same, with no later event to
+// wake the loop: the loop here is the program's own, not the suite's pump.
+TEST_CASE ("A click read while the program waits on the X server is handled", "[interaction]")
+{
+    ClickCounter target;
+    target.setBounds (40, 40, 120, 120);
+    target.addToDesktop (juce::ComponentPeer::windowIsTemporary);  // no window manager takes the press first
+    target.setVisible (true);
+    REQUIRE (pumpMessagesUntil ([&] { return target.getPeer() != nullptr && serverShows (target); }, 20000));
+
+    const auto centre = target.getScreenBounds().getCentre();
+    juce::ChildProcess xdotool;
+    REQUIRE (xdotool.start (juce::StringArray { "xdotool", "mousemove", juce::String (centre.x),
+                                                juce::String (centre.y), "click", "1" }));
+    REQUIRE (xdotool.waitForProcessToFinish (20000));
+
+    target.toFront (false);  // waits on the server, so the click is now in Xlib's queue
+
+    const auto end = juce::Time::getMillisecondCounter() + 10000;
+
+    while (target.ups == 0 && juce::Time::getMillisecondCounter() < end)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+
+    CHECK (target.downs == 1);
+    CHECK (target.ups == 1);
+    target.removeFromDesktop();
 }
