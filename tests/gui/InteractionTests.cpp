@@ -114,8 +114,8 @@ TEST_CASE ("A click read while the program waits on the X server is handled", "[
 
     const auto centre = target.getScreenBounds().getCentre();
     juce::ChildProcess xdotool;
-    REQUIRE (xdotool.start (juce::StringArray { "xdotool", "mousemove", juce::String (centre.x),
-                                                juce::String (centre.y), "click", "1" }));
+    REQUIRE (xdotool.start (
+        juce::StringArray { "xdotool", "mousemove", juce::String (centre.x), juce::String (centre.y), "click", "1" }));
     REQUIRE (xdotool.waitForProcessToFinish (20000));
 
     target.toFront (false);  // waits on the server, so the click is now in Xlib's queue
