@@ -24,11 +24,10 @@ public:
     using Native = ExtractedFile::Native;
 
     FolderHandle() = default;
-    FolderHandle (FolderHandle&&) noexcept;
-    FolderHandle& operator= (FolderHandle&&) noexcept;
-    ~FolderHandle();
+    FolderHandle (FolderHandle&&) noexcept = default;
+    FolderHandle& operator= (FolderHandle&&) noexcept = default;
 
-    bool isOpen() const;
+    bool isOpen() const { return handle.isOpen(); }
 
     // Opens a folder by its absolute path, following a link on the way only where no
     // ordinary user could have aimed it elsewhere (see PathWalk; on Windows a link or
@@ -38,7 +37,7 @@ public:
     // tells the kind (ENOENT: a part is missing).
     static FolderHandle open (const juce::File& folder, bool createMissing, juce::String* whyNot = nullptr);
 
-    Native native() const { return handle; }
+    Native native() const { return handle.get(); }
 
     // POSIX only (FolderHandle_posix.cpp): the file system's root, where a walk by parts starts.
     static FolderHandle root();
@@ -163,7 +162,7 @@ private:
     // A folder deeper than this is refused rather than holding a handle per level.
     static constexpr int deepestFolder = 200;
 
-    Native handle = ExtractedFile::invalid();
+    OwnedHandle handle;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (FolderHandle)
 };
