@@ -1,12 +1,12 @@
 #include "FolderHandle.h"
 
 #include "FailureReason.h"
+#include "FolderListing.h"
 #include "PathWalk.h"
 #include "RemovalRule.h"
 #include "TreeRemoval.h"
 #include "WriteAccess.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/random.h>
 #include <sys/stat.h>
@@ -306,26 +306,11 @@ juce::String FolderHandle::protectionProblem (const struct stat& info)
 std::vector<NativeName> FolderHandle::childNames() const
 {
     std::vector<NativeName> names;
-    const auto fd = openat (native(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    FolderListing listing (*this);
 
-    if (fd < 0)
-        return names;
+    while (const auto* name = listing.next())
+        names.emplace_back (name, std::strlen (name));
 
-    auto* dir = fdopendir (fd);
-
-    if (dir == nullptr)
-    {
-        ::close (fd);
-        return names;
-    }
-
-    while (const auto* entry = readdir (dir))
-    {
-        if (std::strcmp (entry->d_name, ".") != 0 && std::strcmp (entry->d_name, "..") != 0)
-            names.emplace_back (entry->d_name, std::strlen (entry->d_name));
-    }
-
-    closedir (dir);
     return names;
 }
 

@@ -1,10 +1,10 @@
 #include "TreeRemoval.h"
 
+#include "FolderListing.h"
 #include "RemovalRule.h"
 
 #include <cerrno>
 #include <cstring>
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/random.h>
 #include <unistd.h>
@@ -17,40 +17,6 @@ constexpr int heldLevels = 16;
 // Readings of a folder's names past those that folders moved into it call for: names
 // removed while a folder is read may hide others from that reading.
 constexpr int extraReadings = 4;
-
-// A folder's names, read a batch at a time through a descriptor of its own.
-class NameReader final
-{
-public:
-    explicit NameReader (const FolderHandle& folder)
-    {
-        const auto fd = ::openat (folder.native(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-
-        if (fd >= 0 && (dir = ::fdopendir (fd)) == nullptr)
-            ::close (fd);
-    }
-
-    ~NameReader()
-    {
-        if (dir != nullptr)
-            ::closedir (dir);
-    }
-
-    bool isOpen() const { return dir != nullptr; }
-
-    const char* next()
-    {
-        while (const auto* entry = ::readdir (dir))
-            if (strcmp (entry->d_name, ".") != 0 && strcmp (entry->d_name, "..") != 0)
-                return entry->d_name;  // bytes, whatever they are: never made text
-
-        return nullptr;
-    }
-
-private:
-    DIR* dir = nullptr;
-    JUCE_DECLARE_NON_COPYABLE (NameReader)
-};
 }  // namespace
 
 TreeRemoval::TreeRemoval (const FolderHandle& topFolder, double stopAt, const RemovalRule* removalRule)
@@ -84,7 +50,7 @@ bool TreeRemoval::empty (const FolderHandle& folder, int depth)
 {
     for (int reading = 0; reading <= extraReadings + (depth == 0 ? movedUp : 0); ++reading)
     {
-        NameReader names (folder);
+        FolderListing names (folder);
         auto removedSome = false, leftSome = false;
 
         if (! names.isOpen())
