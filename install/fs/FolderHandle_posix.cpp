@@ -2,6 +2,7 @@
 
 #include "FailureReason.h"
 #include "FolderListing.h"
+#include "NameRemoval.h"
 #include "PathWalk.h"
 #include "RemovalRule.h"
 #include "TreeRemoval.h"
@@ -321,54 +322,23 @@ bool FolderHandle::removeContents (double deadline, const RemovalRule* rule) con
 
 bool FolderHandle::removeChild (const NativeName& name, double deadline, const RemovalRule* rule) const
 {
-    const auto* path = name.bytes();
+    auto emptied = false;
+    auto emptyingError = 0;
 
-    // The owner of the folder may swap a folder for a link or a file at any moment:
-    // whatever is found is taken as it is then, a few times over.
-    for (int attempt = 0; attempt < 4; ++attempt)
+    const auto emptyFolder = [&] (const FolderHandle& child)
     {
-        if (unlinkat (native(), path, 0) == 0 || errno == ENOENT)
-            return true;
+        emptied = child.removeContents (deadline, rule);
+        emptyingError = errno;
+        return emptied ? NameRemoval::Emptied::all : NameRemoval::Emptied::notAll;
+    };
 
-        if (errno != EISDIR && errno != EPERM)
-            return false;
+    const auto result = NameRemoval::remove (*this, name.bytes(), rule, emptyFolder, [] { return true; });
 
-        const auto child = openChild (name, false);
+    // What stopped the emptying is the reason, not the folder that is not empty.
+    if (result == NameRemoval::Result::folderStayed && ! emptied)
+        errno = emptyingError;
 
-        if (! child.isOpen())
-        {
-            if (errno == ENOENT)
-                return true;
-
-            if (errno == ELOOP || errno == ENOTDIR)
-                continue;
-
-            return false;
-        }
-
-        if (rule != nullptr && rule->refusal (child, *this).isNotEmpty())
-        {
-            errno = EPERM;
-            return false;
-        }
-
-        const auto emptied = child.removeContents (deadline, rule);
-        const auto error = errno;
-
-        if (unlinkat (native(), path, AT_REMOVEDIR) == 0 || errno == ENOENT)
-            return emptied;
-
-        if (errno != ENOTDIR)
-        {
-            // What stopped the emptying is the reason, not the folder that is not empty.
-            if (! emptied)
-                errno = error;
-
-            return false;
-        }
-    }
-
-    return false;
+    return result == NameRemoval::Result::removed;
 }
 
 bool FolderHandle::removeEmptyChild (const NativeName& name, const FolderHandle& expected) const

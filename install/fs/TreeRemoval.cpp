@@ -1,13 +1,10 @@
 #include "TreeRemoval.h"
 
 #include "FolderListing.h"
-#include "RemovalRule.h"
+#include "NameRemoval.h"
 
 #include <cerrno>
-#include <cstring>
-#include <fcntl.h>
 #include <sys/random.h>
-#include <unistd.h>
 
 namespace
 {
@@ -22,11 +19,6 @@ constexpr int extraReadings = 4;
 TreeRemoval::TreeRemoval (const FolderHandle& topFolder, double stopAt, const RemovalRule* removalRule)
     : top (topFolder), deadline (stopAt), rule (removalRule)
 {
-}
-
-bool TreeRemoval::refuses (const FolderHandle& folder, const FolderHandle& holder) const
-{
-    return rule != nullptr && rule->refusal (folder, holder).isNotEmpty();
 }
 
 bool TreeRemoval::run()
@@ -74,48 +66,20 @@ bool TreeRemoval::empty (const FolderHandle& folder, int depth)
 
 TreeRemoval::Removed TreeRemoval::removeEntry (const FolderHandle& folder, const char* name, int depth)
 {
-    // The owner of the folder may swap a folder for a link or a file at any moment:
-    // whatever is found is taken as it is then, a few times over.
-    for (int attempt = 0; attempt < 4; ++attempt)
+    using Emptied = NameRemoval::Emptied;
+
+    const auto emptyFolder = [&] (const FolderHandle& child)
     {
-        if (::unlinkat (folder.native(), name, 0) == 0 || errno == ENOENT)
-            return Removed::yes;
-
-        if (errno != EISDIR && errno != EPERM)
-            return Removed::no;
-
-        const auto child = folder.openChild (NativeName (name, std::strlen (name)), false);
-
-        if (! child.isOpen())
-        {
-            if (errno == ENOENT)
-                return Removed::yes;
-
-            if (errno == ELOOP || errno == ENOTDIR)
-                continue;
-
-            return Removed::no;
-        }
-
-        if (refuses (child, folder))
-        {
-            errno = EPERM;
-            return Removed::no;
-        }
-
         if (depth + 1 >= heldLevels)
-            return moveUp (folder, name) ? Removed::yes : Removed::no;
+            return moveUp (folder, name) ? Emptied::movedAway : Emptied::stopped;
 
-        const auto emptied = empty (child, depth + 1);
+        return empty (child, depth + 1) ? Emptied::all : Emptied::notAll;
+    };
 
-        if (::unlinkat (folder.native(), name, AT_REMOVEDIR) == 0 || errno == ENOENT)
-            return emptied ? Removed::yes : Removed::no;
+    // Once time is up, a name that became something else is left for the next clean-up.
+    const auto result = NameRemoval::remove (folder, name, rule, emptyFolder, [this] { return ! outOfTime; });
 
-        if (errno != ENOTDIR || outOfTime)
-            return Removed::no;
-    }
-
-    return Removed::no;
+    return result == NameRemoval::Result::removed ? Removed::yes : Removed::no;
 }
 
 // A folder too deep to hold is moved up into the top folder, as it is (a link swapped in
