@@ -146,6 +146,10 @@ public:
     // safe on disk.
     bool sync (bool recursive = false) const;
 
+    // 16 hex digits nobody can guess, from the system's random source; empty when it fails.
+    // The one source of the names that nobody else may choose.
+    static juce::String randomHex();
+
 private:
     explicit FolderHandle (Native);
     // A private folder prefix + 16 hex digits, made new by makeNewFolder.
@@ -155,8 +159,6 @@ private:
     // the making; whyNot says why when that check fails.
     FolderHandle makeNewFolder (const NativeName& name, juce::String& whyNot) const;
     bool sync (int depth) const;
-    // 16 hex digits nobody can guess, from the system's random source; empty when it fails.
-    static juce::String randomHex();
     static bool randomBytes (void* bytes, size_t size);
 
     // A folder deeper than this is refused rather than holding a handle per level.

@@ -4,7 +4,6 @@
 #include "NameRemoval.h"
 
 #include <cerrno>
-#include <sys/random.h>
 
 namespace
 {
@@ -87,30 +86,21 @@ TreeRemoval::Removed TreeRemoval::removeEntry (const FolderHandle& folder, const
 // takes it from there.
 bool TreeRemoval::moveUp (const FolderHandle& folder, const char* name)
 {
+    // Another attempt only when a folder of that name exists already.
     for (int attempt = 0; attempt < 8; ++attempt)
     {
-        juce::uint64 random = 0;
+        const auto suffix = FolderHandle::randomHex();
 
-        if (::getrandom (&random, sizeof (random), 0) != (ssize_t) sizeof (random))
+        if (suffix.isEmpty())
             return false;
 
-        const auto newName = ".removing-" + juce::String::toHexString ((juce::int64) random);
-
-        auto moved = ::renameat2 (folder.native(), name, top.native(), newName.toRawUTF8(), RENAME_NOREPLACE) == 0;
-
-        // A file system that cannot refuse to replace: the random name is checked free first.
-        if (! moved && errno == EINVAL)
-            moved = top.kindOf (newName) == FolderHandle::Kind::missing
-                 && ::renameat (folder.native(), name, top.native(), newName.toRawUTF8()) == 0;
-
-        if (moved)
+        switch (folder.move (name, top, ".removing-" + suffix, FolderHandle::Move::noReplace))
         {
-            ++movedUp;
-            return true;
+            case FolderHandle::MoveResult::moved: ++movedUp; return true;
+            case FolderHandle::MoveResult::destinationMissing: return true;  // gone meanwhile
+            case FolderHandle::MoveResult::notSupported: return false;
+            case FolderHandle::MoveResult::failed: break;
         }
-
-        if (errno == ENOENT)
-            return true;
 
         if (errno != EEXIST)
             return false;
