@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/NativeHandle.h"
+#include "OwnedHandle.h"
 
 #include <juce_core/juce_core.h>
 
@@ -14,7 +14,6 @@ public:
     static Native invalid() { return invalidNativeHandle(); }
 
     explicit ExtractedFile (Native);
-    ~ExtractedFile();
 
     bool write (const void* data, size_t size);
 
@@ -23,7 +22,7 @@ public:
     bool finish (juce::Time entryTime);
 
 private:
-    Native handle;
+    OwnedHandle handle;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ExtractedFile)
 };

@@ -6,18 +6,13 @@
 
 #include <cerrno>
 
-ExtractedFile::~ExtractedFile()
-{
-    ::close (handle);
-}
-
 bool ExtractedFile::write (const void* data, size_t size)
 {
     const auto* bytes = static_cast<const char*> (data);
 
     while (size > 0)
     {
-        const auto written = ::write (handle, bytes, size);
+        const auto written = ::write (handle.get(), bytes, size);
 
         if (written < 0 && errno == EINTR)
             continue;
@@ -32,7 +27,7 @@ bool ExtractedFile::write (const void* data, size_t size)
 #if JUCE_LINUX
     // The disk starts on what has arrived while the rest is inflated, so that the flush
     // at the end finds little left to wait for.
-    sync_file_range (handle, 0, 0, SYNC_FILE_RANGE_WRITE);
+    sync_file_range (handle.get(), 0, 0, SYNC_FILE_RANGE_WRITE);
 #endif
 
     return true;
@@ -45,5 +40,5 @@ bool ExtractedFile::finish (juce::Time entryTime)
     const timespec time { (time_t) seconds, (long) (ms - seconds * 1000) * 1000000L };
     const timespec times[] { time, time };
 
-    return futimens (handle, times) == 0 && fsync (handle) == 0;
+    return futimens (handle.get(), times) == 0 && fsync (handle.get()) == 0;
 }

@@ -2,17 +2,12 @@
 
 #include "platform/windows/WindowsFolders.h"
 
-ExtractedFile::~ExtractedFile()
-{
-    WindowsFolders::close (handle);
-}
-
 bool ExtractedFile::write (const void* data, size_t size)
 {
-    return WindowsFolders::write (handle, data, size);
+    return WindowsFolders::write (handle.get(), data, size);
 }
 
 bool ExtractedFile::finish (juce::Time entryTime)
 {
-    return WindowsFolders::finish (handle, entryTime.toMilliseconds());
+    return WindowsFolders::finish (handle.get(), entryTime.toMilliseconds());
 }

@@ -7,22 +7,6 @@ FolderHandle::FolderHandle (Native native) : handle (native)
 {
 }
 
-FolderHandle::FolderHandle (FolderHandle&& other) noexcept
-    : handle (std::exchange (other.handle, ExtractedFile::invalid()))
-{
-}
-
-FolderHandle& FolderHandle::operator= (FolderHandle&& other) noexcept
-{
-    std::swap (handle, other.handle);
-    return *this;
-}
-
-bool FolderHandle::isOpen() const
-{
-    return handle != ExtractedFile::invalid();
-}
-
 bool FolderHandle::isUniqueChildName (const NativeName& name, const juce::String& prefix)
 {
     const NativeName start (prefix);

@@ -24,11 +24,10 @@ public:
     using Native = ExtractedFile::Native;
 
     FolderHandle() = default;
-    FolderHandle (FolderHandle&&) noexcept;
-    FolderHandle& operator= (FolderHandle&&) noexcept;
-    ~FolderHandle();
+    FolderHandle (FolderHandle&&) noexcept = default;
+    FolderHandle& operator= (FolderHandle&&) noexcept = default;
 
-    bool isOpen() const;
+    bool isOpen() const { return handle.isOpen(); }
 
     // Opens a folder by its absolute path, following a link on the way only where no
     // ordinary user could have aimed it elsewhere (see PathWalk; on Windows a link or
@@ -38,7 +37,7 @@ public:
     // tells the kind (ENOENT: a part is missing).
     static FolderHandle open (const juce::File& folder, bool createMissing, juce::String* whyNot = nullptr);
 
-    Native native() const { return handle; }
+    Native native() const { return handle.get(); }
 
     // POSIX only (FolderHandle_posix.cpp): the file system's root, where a walk by parts starts.
     static FolderHandle root();
@@ -147,6 +146,10 @@ public:
     // safe on disk.
     bool sync (bool recursive = false) const;
 
+    // 16 hex digits nobody can guess, from the system's random source; empty when it fails.
+    // The one source of the names that nobody else may choose.
+    static juce::String randomHex();
+
 private:
     explicit FolderHandle (Native);
     // A private folder prefix + 16 hex digits, made new by makeNewFolder.
@@ -156,14 +159,12 @@ private:
     // the making; whyNot says why when that check fails.
     FolderHandle makeNewFolder (const NativeName& name, juce::String& whyNot) const;
     bool sync (int depth) const;
-    // 16 hex digits nobody can guess, from the system's random source; empty when it fails.
-    static juce::String randomHex();
     static bool randomBytes (void* bytes, size_t size);
 
     // A folder deeper than this is refused rather than holding a handle per level.
     static constexpr int deepestFolder = 200;
 
-    Native handle = ExtractedFile::invalid();
+    OwnedHandle handle;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (FolderHandle)
 };

@@ -1,12 +1,13 @@
 #include "FolderHandle.h"
 
 #include "FailureReason.h"
+#include "FolderListing.h"
+#include "NameRemoval.h"
 #include "PathWalk.h"
 #include "RemovalRule.h"
 #include "TreeRemoval.h"
 #include "WriteAccess.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/random.h>
 #include <sys/stat.h>
@@ -82,7 +83,7 @@ FolderHandle FolderHandle::makeUniqueChild (const juce::String& prefix, juce::St
         return {};
 
     constexpr const char* inner = "made";
-    auto made = mkdirat (holder.handle, inner, 0700) == 0 ? holder.openChild (inner, false) : FolderHandle();
+    auto made = mkdirat (holder.native(), inner, 0700) == 0 ? holder.openChild (inner, false) : FolderHandle();
 
     // Another attempt only when a folder of that name exists already.
     for (int attempt = 0; made.isOpen() && attempt < 8; ++attempt)
@@ -107,12 +108,6 @@ FolderHandle FolderHandle::makeUniqueChild (const juce::String& prefix, juce::St
     removeEmptyChild (holderName, holder);
     errno = error;
     return {};
-}
-
-FolderHandle::~FolderHandle()
-{
-    if (isOpen())
-        ::close (handle);
 }
 
 FolderHandle FolderHandle::root()
@@ -178,7 +173,7 @@ FolderHandle FolderHandle::makeNewFolder (const NativeName& name, juce::String& 
 {
     const auto started = fileClockNow();
 
-    if (mkdirat (handle, name.bytes(), 0700) != 0)
+    if (mkdirat (native(), name.bytes(), 0700) != 0)
         return {};
 
     // Opened by name: the owner of this folder may have renamed something else onto it in
@@ -187,14 +182,14 @@ FolderHandle FolderHandle::makeNewFolder (const NativeName& name, juce::String& 
     auto made = openChild (name, false);
     struct stat info
     {};
-    const auto isNew = made.isPrivateFolder() && made.childNames().empty() && fstat (made.handle, &info) == 0
-                    && ! WriteAccess::othersMay (made.handle, info);
+    const auto isNew = made.isPrivateFolder() && made.childNames().empty() && fstat (made.native(), &info) == 0
+                    && ! WriteAccess::othersMay (made.native(), info);
 
-    if (isNew && bornSince (made.handle, started))
+    if (isNew && bornSince (made.native(), started))
         return made;
 
     // What was made here goes; a folder shown older is the folder owner's to keep.
-    if (made.isPrivateFolder() && bornSince (made.handle, started))
+    if (made.isPrivateFolder() && bornSince (made.native(), started))
         removeEmptyChild (name, made);
 
     whyNot = "something else took the place of the folder " + name.shown() + " it made there before it could open it";
@@ -205,7 +200,7 @@ FolderHandle FolderHandle::makeNewFolder (const NativeName& name, juce::String& 
 FolderHandle FolderHandle::openChild (const NativeName& name, bool createMissing) const
 {
     constexpr auto flags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
-    auto fd = openat (handle, name.bytes(), flags);
+    auto fd = openat (native(), name.bytes(), flags);
 
     if (fd >= 0 || errno != ENOENT || ! createMissing)
         return FolderHandle (fd);
@@ -222,8 +217,8 @@ FolderHandle FolderHandle::makeChild (const NativeName& name, std::optional<Owne
         return {};
 
     // Whatever the caller's umask, on the very folder made and checked here.
-    const auto given = fchmod (made.handle, 0755) == 0
-                    && (! owner.has_value() || fchown (made.handle, owner->user, owner->group) == 0);
+    const auto given = fchmod (made.native(), 0755) == 0
+                    && (! owner.has_value() || fchown (made.native(), owner->user, owner->group) == 0);
 
     if (given && move (madeName, *this, name, Move::noReplace) == MoveResult::moved)
         return made;
@@ -241,7 +236,7 @@ FolderHandle FolderHandle::makeChild (const NativeName& name, std::optional<Owne
 
 std::unique_ptr<ExtractedFile> FolderHandle::createFile (const NativeName& name) const
 {
-    const auto fd = openat (handle, name.bytes(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    const auto fd = openat (native(), name.bytes(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
 
     if (fd < 0)
         return {};
@@ -255,7 +250,7 @@ FolderHandle::Kind FolderHandle::kindOf (const NativeName& name) const
     struct stat info
     {};
 
-    if (fstatat (handle, name.bytes(), &info, AT_SYMLINK_NOFOLLOW) != 0)
+    if (fstatat (native(), name.bytes(), &info, AT_SYMLINK_NOFOLLOW) != 0)
         return errno == ENOENT ? Kind::missing : Kind::unknown;
 
     return S_ISREG (info.st_mode) ? Kind::file : S_ISDIR (info.st_mode) ? Kind::folder : Kind::other;
@@ -276,7 +271,7 @@ bool FolderHandle::isOwnFolder (const NativeName& name) const
 {
     struct stat info
     {};
-    return folderInfo (handle, name, info);
+    return folderInfo (native(), name, info);
 }
 
 bool FolderHandle::isPrivateFolder (const NativeName& name) const
@@ -284,7 +279,7 @@ bool FolderHandle::isPrivateFolder (const NativeName& name) const
     // A folder made in a set-group-ID folder inherits the bit, which grants nothing.
     struct stat info
     {};
-    return folderInfo (handle, name, info) && (info.st_mode & 07777 & ~(mode_t) S_ISGID) == 0700;
+    return folderInfo (native(), name, info) && (info.st_mode & 07777 & ~(mode_t) S_ISGID) == 0700;
 }
 
 juce::String FolderHandle::protectionProblem (const NativeName& name) const
@@ -292,7 +287,7 @@ juce::String FolderHandle::protectionProblem (const NativeName& name) const
     struct stat info
     {};
 
-    if (fstatat (handle, name.bytes(), &info, AT_SYMLINK_NOFOLLOW) != 0)
+    if (fstatat (native(), name.bytes(), &info, AT_SYMLINK_NOFOLLOW) != 0)
         return FailureReason::ofError (errno, name.shown());
 
     return protectionProblem (info);
@@ -312,26 +307,11 @@ juce::String FolderHandle::protectionProblem (const struct stat& info)
 std::vector<NativeName> FolderHandle::childNames() const
 {
     std::vector<NativeName> names;
-    const auto fd = openat (handle, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    FolderListing listing (*this);
 
-    if (fd < 0)
-        return names;
+    while (const auto* name = listing.next())
+        names.emplace_back (name, std::strlen (name));
 
-    auto* dir = fdopendir (fd);
-
-    if (dir == nullptr)
-    {
-        ::close (fd);
-        return names;
-    }
-
-    while (const auto* entry = readdir (dir))
-    {
-        if (std::strcmp (entry->d_name, ".") != 0 && std::strcmp (entry->d_name, "..") != 0)
-            names.emplace_back (entry->d_name, std::strlen (entry->d_name));
-    }
-
-    closedir (dir);
     return names;
 }
 
@@ -342,54 +322,23 @@ bool FolderHandle::removeContents (double deadline, const RemovalRule* rule) con
 
 bool FolderHandle::removeChild (const NativeName& name, double deadline, const RemovalRule* rule) const
 {
-    const auto* path = name.bytes();
+    auto emptied = false;
+    auto emptyingError = 0;
 
-    // The owner of the folder may swap a folder for a link or a file at any moment:
-    // whatever is found is taken as it is then, a few times over.
-    for (int attempt = 0; attempt < 4; ++attempt)
+    const auto emptyFolder = [&] (const FolderHandle& child)
     {
-        if (unlinkat (handle, path, 0) == 0 || errno == ENOENT)
-            return true;
+        emptied = child.removeContents (deadline, rule);
+        emptyingError = errno;
+        return emptied ? NameRemoval::Emptied::all : NameRemoval::Emptied::notAll;
+    };
 
-        if (errno != EISDIR && errno != EPERM)
-            return false;
+    const auto result = NameRemoval::remove (*this, name.bytes(), rule, emptyFolder, [] { return true; });
 
-        const auto child = openChild (name, false);
+    // What stopped the emptying is the reason, not the folder that is not empty.
+    if (result == NameRemoval::Result::folderStayed && ! emptied)
+        errno = emptyingError;
 
-        if (! child.isOpen())
-        {
-            if (errno == ENOENT)
-                return true;
-
-            if (errno == ELOOP || errno == ENOTDIR)
-                continue;
-
-            return false;
-        }
-
-        if (rule != nullptr && rule->refusal (child, *this).isNotEmpty())
-        {
-            errno = EPERM;
-            return false;
-        }
-
-        const auto emptied = child.removeContents (deadline, rule);
-        const auto error = errno;
-
-        if (unlinkat (handle, path, AT_REMOVEDIR) == 0 || errno == ENOENT)
-            return emptied;
-
-        if (errno != ENOTDIR)
-        {
-            // What stopped the emptying is the reason, not the folder that is not empty.
-            if (! emptied)
-                errno = error;
-
-            return false;
-        }
-    }
-
-    return false;
+    return result == NameRemoval::Result::removed;
 }
 
 bool FolderHandle::removeEmptyChild (const NativeName& name, const FolderHandle& expected) const
@@ -398,16 +347,16 @@ bool FolderHandle::removeEmptyChild (const NativeName& name, const FolderHandle&
     {
     }, held {};
 
-    return fstatat (handle, name.bytes(), &named, AT_SYMLINK_NOFOLLOW) == 0 && fstat (expected.handle, &held) == 0
+    return fstatat (native(), name.bytes(), &named, AT_SYMLINK_NOFOLLOW) == 0 && fstat (expected.native(), &held) == 0
         && named.st_dev == held.st_dev && named.st_ino == held.st_ino
-        && unlinkat (handle, name.bytes(), AT_REMOVEDIR) == 0;
+        && unlinkat (native(), name.bytes(), AT_REMOVEDIR) == 0;
 }
 
 FolderHandle::MoveResult FolderHandle::move (const NativeName& name, const FolderHandle& destination,
                                              const NativeName& newName, Move how) const
 {
     const auto flags = (unsigned int) (how == Move::exchange ? RENAME_EXCHANGE : RENAME_NOREPLACE);
-    auto moved = renameat2 (handle, name.bytes(), destination.handle, newName.bytes(), flags) == 0;
+    auto moved = renameat2 (native(), name.bytes(), destination.native(), newName.bytes(), flags) == 0;
 
     // A file system that cannot refuse to replace (some network and FUSE ones): the name
     // is checked free just before. Only the folder's owner could fill it in between, and
@@ -417,7 +366,7 @@ FolderHandle::MoveResult FolderHandle::move (const NativeName& name, const Folde
         if (destination.kindOf (newName) != Kind::missing)
             return MoveResult::failed;
 
-        moved = renameat (handle, name.bytes(), destination.handle, newName.bytes()) == 0;
+        moved = renameat (native(), name.bytes(), destination.native(), newName.bytes()) == 0;
     }
 
     if (moved)
@@ -431,7 +380,7 @@ FolderHandle::MoveResult FolderHandle::move (const NativeName& name, const Folde
 
 bool FolderHandle::sync (bool recursive) const
 {
-    return recursive ? sync (0) : fsync (handle) == 0;
+    return recursive ? sync (0) : fsync (native()) == 0;
 }
 
 bool FolderHandle::sync (int depth) const
@@ -448,5 +397,5 @@ bool FolderHandle::sync (int depth) const
             synced = child.isOpen() && child.sync (depth + 1) && synced;
         }
 
-    return fsync (handle) == 0 && synced;
+    return fsync (native()) == 0 && synced;
 }

@@ -33,11 +33,6 @@ FolderHandle FolderHandle::makeUniqueChild (const juce::String& prefix, juce::St
     return makeHolder (prefix, madeName, whyNot);
 }
 
-FolderHandle::~FolderHandle()
-{
-    WindowsFolders::close (handle);
-}
-
 FolderHandle FolderHandle::open (const juce::File& folder, bool createMissing, juce::String* whyNot)
 {
     const std::wstring path (folder.getFullPathName().toWideCharPointer());
@@ -54,14 +49,14 @@ FolderHandle FolderHandle::open (const juce::File& folder, bool createMissing, j
 FolderHandle FolderHandle::makeNewFolder (const NativeName& name, juce::String& whyNot) const
 {
     // Made and opened in one step: the handle is the very folder made, and empty.
-    FolderHandle made (held (WindowsFolders::makeChildFolder (handle, name.wide())));
+    FolderHandle made (held (WindowsFolders::makeChildFolder (native(), name.wide())));
 
     if (! made.isOpen() || made.isOwnFolder())
         return made;
 
     // One that a later clean-up could not tell for this program's own goes now, through
     // the handle that shows it is.
-    const auto owner = WindowsFolders::ownerOf (made.handle);
+    const auto owner = WindowsFolders::ownerOf (made.native());
     whyNot = "the folder " + name.shown() + " it made there belongs to "
            + TextDecoding::escaped (owner.data(), owner.size())
            + ", not to whom this process's folders belong, and was removed";
@@ -72,18 +67,18 @@ FolderHandle FolderHandle::makeNewFolder (const NativeName& name, juce::String& 
 
 FolderHandle FolderHandle::openChild (const NativeName& name, bool createMissing) const
 {
-    return FolderHandle (held (WindowsFolders::openChild (handle, name.wide(), createMissing)));
+    return FolderHandle (held (WindowsFolders::openChild (native(), name.wide(), createMissing)));
 }
 
 std::unique_ptr<ExtractedFile> FolderHandle::createFile (const NativeName& name) const
 {
-    const auto file = WindowsFolders::createFile (handle, name.wide());
+    const auto file = WindowsFolders::createFile (native(), name.wide());
     return file != nullptr ? std::make_unique<ExtractedFile> (file) : nullptr;
 }
 
 FolderHandle::Kind FolderHandle::kindOf (const NativeName& name) const
 {
-    switch (WindowsFolders::kindOf (handle, name.wide()))
+    switch (WindowsFolders::kindOf (native(), name.wide()))
     {
         case WindowsFolders::Kind::missing: return Kind::missing;
         case WindowsFolders::Kind::file: return Kind::file;
@@ -98,7 +93,7 @@ FolderHandle::Kind FolderHandle::kindOf (const NativeName& name) const
 bool FolderHandle::isOwnFolder (const NativeName& name) const
 {
     const auto folder = name.isEmpty() ? FolderHandle() : openChild (name, false);
-    return WindowsFolders::isOwnedByThisProcess (name.isEmpty() ? handle : folder.handle);
+    return WindowsFolders::isOwnedByThisProcess (name.isEmpty() ? native() : folder.native());
 }
 
 bool FolderHandle::isPrivateFolder (const NativeName& name) const
@@ -117,7 +112,7 @@ std::vector<NativeName> FolderHandle::childNames() const
 {
     std::vector<NativeName> names;
 
-    for (const auto& name : WindowsFolders::childNames (handle))
+    for (const auto& name : WindowsFolders::childNames (native()))
         names.push_back (NativeName::fromWide (name.data(), name.size()));
 
     return names;
@@ -125,17 +120,17 @@ std::vector<NativeName> FolderHandle::childNames() const
 
 bool FolderHandle::removeChild (const NativeName& name, double, const RemovalRule*) const
 {
-    return WindowsFolders::removeChild (handle, name.wide(), deepestFolder);
+    return WindowsFolders::removeChild (native(), name.wide(), deepestFolder);
 }
 
 bool FolderHandle::removeContents (double, const RemovalRule*) const
 {
-    return WindowsFolders::removeContents (handle, deepestFolder);
+    return WindowsFolders::removeContents (native(), deepestFolder);
 }
 
 bool FolderHandle::removeEmptyChild (const NativeName& name, const FolderHandle& expected) const
 {
-    return WindowsFolders::removeEmptyChild (handle, name.wide(), expected.handle);
+    return WindowsFolders::removeEmptyChild (native(), name.wide(), expected.native());
 }
 
 FolderHandle::MoveResult FolderHandle::move (const NativeName& name, const FolderHandle& destination,
@@ -146,8 +141,8 @@ FolderHandle::MoveResult FolderHandle::move (const NativeName& name, const Folde
                  ? MoveResult::notSupported
                  : MoveResult::destinationMissing;
 
-    return WindowsFolders::move (handle, name.wide(), destination.handle, newName.wide()) ? MoveResult::moved
-                                                                                          : MoveResult::failed;
+    return WindowsFolders::move (native(), name.wide(), destination.native(), newName.wide()) ? MoveResult::moved
+                                                                                              : MoveResult::failed;
 }
 
 bool FolderHandle::sync (bool recursive) const

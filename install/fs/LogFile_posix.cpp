@@ -2,6 +2,7 @@
 
 #include "FailureReason.h"
 #include "FolderHandle.h"
+#include "OwnedHandle.h"
 #include "WriteAccess.h"
 
 #include <cerrno>
@@ -126,15 +127,16 @@ juce::Result appendIn (const FolderHandle& folder, const juce::String& name, con
                        const juce::String& lines)
 {
     constexpr auto flags = O_WRONLY | O_APPEND | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
-    auto fd = ::openat (folder.native(), name.toRawUTF8(), flags | O_CREAT | O_EXCL, 0644);
-    const auto made = fd >= 0;
+    OwnedHandle file (::openat (folder.native(), name.toRawUTF8(), flags | O_CREAT | O_EXCL, 0644));
+    const auto made = file.isOpen();
 
     if (! made && errno == EEXIST)
-        fd = ::openat (folder.native(), name.toRawUTF8(), flags);
+        file = OwnedHandle (::openat (folder.native(), name.toRawUTF8(), flags));
 
-    if (fd < 0)
+    if (! file.isOpen())
         return juce::Result::fail (FailureReason::ofError (errno, path));
 
+    const auto fd = file.get();
     struct stat info
     {};
     auto problem = ::fstat (fd, &info) != 0 ? FailureReason::ofError (errno, path) : refusal (fd, info, path);
@@ -159,7 +161,7 @@ juce::Result appendIn (const FolderHandle& folder, const juce::String& name, con
             problem = FailureReason::ofError (errno, path);
     }
 
-    if (::close (fd) != 0 && problem.isEmpty())
+    if (! file.close() && problem.isEmpty())
         problem = FailureReason::ofError (errno, path);
 
     return problem.isEmpty() ? juce::Result::ok() : juce::Result::fail (problem);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "OwnedHandle.h"
+
 #include <juce_core/juce_core.h>
 
 // One install, uninstall or start-up clean-up at a time on the whole machine, across
@@ -25,7 +27,7 @@ public:
 private:
     juce::String whyNot;                           // made before the lock is tried, which fills it
     std::unique_ptr<juce::InterProcessLock> lock;  // Windows: a named mutex
-    int descriptor = -1;                           // POSIX: the lock file, flock()ed
+    OwnedHandle descriptor;                        // POSIX: the lock file, flock()ed
     bool held = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PassLock)

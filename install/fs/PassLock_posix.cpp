@@ -31,63 +31,57 @@ juce::String makeFolder (const juce::File& folder)
 
 // Opens the lock file without following a link, and only when it is a plain file of
 // this process's user that no other name shares, so nobody else can take or fake it.
-int openLockFile (const juce::File& makerFolder, juce::String& whyNot)
+OwnedHandle openLockFile (const juce::File& makerFolder, juce::String& whyNot)
 {
     if (whyNot = makeFolder (makerFolder); whyNot.isNotEmpty())
-        return -1;
+        return {};
 
-    const auto folder =
-        ::open (makerFolder.getFullPathName().toRawUTF8(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    OwnedHandle folder (
+        ::open (makerFolder.getFullPathName().toRawUTF8(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
 
-    if (folder < 0)
+    if (! folder.isOpen())
     {
         whyNot = FailureReason::ofError (errno, makerFolder.getFullPathName());
-        return -1;
+        return {};
     }
 
     const auto lockFile = makerFolder.getChildFile (PassLock::fileName).getFullPathName();
-    auto fd =
-        ::openat (folder, PassLock::fileName.toRawUTF8(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0644);
+    OwnedHandle file (::openat (folder.get(), PassLock::fileName.toRawUTF8(),
+                                O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0644));
     const auto openError = errno;
-    ::close (folder);
+    folder.close();
 
     // A link in its place is never followed (ELOOP), and says so.
-    if (fd < 0)
+    if (! file.isOpen())
     {
         whyNot = openError == ELOOP ? "the lock file " + lockFile + " is a link, not a plain file of this program's own"
                                     : FailureReason::ofError (openError, lockFile);
-        return -1;
+        return {};
     }
 
     struct stat info
     {};
 
-    if (::fstat (fd, &info) != 0 || ! S_ISREG (info.st_mode) || info.st_uid != ::geteuid() || info.st_nlink != 1)
+    if (::fstat (file.get(), &info) != 0 || ! S_ISREG (info.st_mode) || info.st_uid != ::geteuid()
+        || info.st_nlink != 1)
     {
-        ::close (fd);
         whyNot = "the lock file " + lockFile + " is not a plain file of this program's own";
-        return -1;
+        return {};
     }
 
-    return fd;
+    return file;
 }
 }  // namespace
 
 PassLock::PassLock (const juce::File& makerFolder, juce::RelativeTime wait)
     : descriptor (openLockFile (makerFolder, whyNot))
 {
-    if (descriptor < 0)
+    if (! descriptor.isOpen())
         return;
 
     const auto deadline = juce::Time::getMillisecondCounterHiRes() + wait.inSeconds() * 1000.0;
 
-    while (! (held = ::flock (descriptor, LOCK_EX | LOCK_NB) == 0)
+    while (! (held = ::flock (descriptor.get(), LOCK_EX | LOCK_NB) == 0)
            && juce::Time::getMillisecondCounterHiRes() < deadline)
         juce::Thread::sleep (50);
-}
-
-PassLock::~PassLock()
-{
-    if (descriptor >= 0)
-        ::close (descriptor);
 }

@@ -7,5 +7,3 @@ PassLock::PassLock (const juce::File&, juce::RelativeTime wait)
 {
     held = lock->enter ((int) wait.inMilliseconds());
 }
-
-PassLock::~PassLock() = default;

@@ -1,6 +1,7 @@
 #include "PathWalk.h"
 
 #include "FailureReason.h"
+#include "OwnedHandle.h"
 #include "install/text/TextDecoding.h"
 
 #include <cerrno>
@@ -18,20 +19,6 @@ constexpr int mostLinks = 40;
 // Bounds for a path that links keep making longer.
 constexpr int mostSteps = 4096;
 constexpr size_t deepestPath = 256;
-
-// An item opened as itself (O_PATH): a link is not followed, a folder not yet listed.
-struct ItemDescriptor
-{
-    explicit ItemDescriptor (int fd) : value (fd) {}
-    ~ItemDescriptor()
-    {
-        if (value >= 0)
-            ::close (value);
-    }
-
-    int value;
-    JUCE_DECLARE_NON_COPYABLE (ItemDescriptor)
-};
 
 bool othersMayWrite (const struct stat& folder)
 {
@@ -132,14 +119,14 @@ private:
     {
         const auto& here = held.back();
         const auto path = joined (here.path, name);
-        ItemDescriptor item (openItem (here.folder, name));
+        const auto item = openItem (here.folder, name);
 
         // Where a user's link leads, what is missing may be made only in that user's own
         // folder, and elsewhere the link is the reason, not the missing part.
-        if (item.value < 0 && errno == ENOENT && userLink.has_value() && ! ownedByLinkUser (here))
+        if (! item.isOpen() && errno == ENOENT && userLink.has_value() && ! ownedByLinkUser (here))
             return false;
 
-        if (item.value < 0 && errno == ENOENT && createMissing)
+        if (! item.isOpen() && errno == ENOENT && createMissing)
         {
             return enter (here.folder.makeChild (name, ownerForMade (here.folder)), path);
         }
@@ -147,18 +134,18 @@ private:
         struct stat info
         {};
 
-        if (item.value < 0 || ::fstat (item.value, &info) != 0)
+        if (! item.isOpen() || ::fstat (item.get(), &info) != 0)
             return failed (errno, path);
 
         if (S_ISLNK (info.st_mode))
-            return follow (item.value, info, path, rest, whole);
+            return follow (item.get(), info, path, rest, whole);
 
         if (! S_ISDIR (info.st_mode))
             return failed (ENOTDIR, path);
 
         // The folder itself, reached through the very item looked at: nothing in between
         // can have swapped it.
-        return enter (FolderHandle::reopen (item.value), path);
+        return enter (FolderHandle::reopen (item.get()), path);
     }
 
     // Holds folder, just opened at path, as the last one walked into, where it may be entered.
@@ -263,9 +250,10 @@ private:
         return std::nullopt;
     }
 
-    static int openItem (const FolderHandle& folder, const juce::String& name)
+    // An item opened as itself (O_PATH): a link is not followed, a folder not yet listed.
+    static OwnedHandle openItem (const FolderHandle& folder, const juce::String& name)
     {
-        return ::openat (folder.native(), name.toRawUTF8(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+        return OwnedHandle (::openat (folder.native(), name.toRawUTF8(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
     }
 
     bool refusedInto (const juce::String& path, uid_t owner)

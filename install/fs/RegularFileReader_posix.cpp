@@ -1,6 +1,7 @@
 #include "RegularFileReader.h"
 
 #include "FolderHandle.h"
+#include "OwnedHandle.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -9,34 +10,11 @@
 
 namespace
 {
-class Descriptor final
-{
-public:
-    explicit Descriptor (int fd = -1) : value (fd) {}
-    ~Descriptor()
-    {
-        if (value >= 0)
-            ::close (value);
-    }
-    Descriptor (Descriptor&& other) noexcept : value (std::exchange (other.value, -1)) {}
-    Descriptor& operator= (Descriptor&& other) noexcept
-    {
-        std::swap (value, other.value);
-        return *this;
-    }
-
-    int get() const { return value; }
-
-private:
-    int value;
-    JUCE_DECLARE_NON_COPYABLE (Descriptor)
-};
-
 // Reads at any position through a descriptor that is never re-resolved.
 class DescriptorInputStream final : public juce::InputStream
 {
 public:
-    DescriptorInputStream (Descriptor fd, juce::int64 size) : descriptor (std::move (fd)), length (size) {}
+    DescriptorInputStream (OwnedHandle fd, juce::int64 size) : descriptor (std::move (fd)), length (size) {}
 
     juce::int64 getTotalLength() override { return length; }
     bool isExhausted() override { return position >= length; }
@@ -60,7 +38,7 @@ public:
     }
 
 private:
-    Descriptor descriptor;
+    OwnedHandle descriptor;
     juce::int64 length, position = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DescriptorInputStream)
@@ -70,12 +48,12 @@ constexpr int noFollow = O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK;
 
 // Walks down from folder one name at a time, refusing a link at every step, and
 // returns the last step opened for reading when it is a regular file.
-Descriptor openRegular (const FolderHandle& folder, const juce::String& relativePath, struct stat& info)
+OwnedHandle openRegular (const FolderHandle& folder, const juce::String& relativePath, struct stat& info)
 {
-    Descriptor current (::openat (folder.native(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK));
+    OwnedHandle current (::openat (folder.native(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK));
 
-    if (current.get() < 0)
-        return Descriptor();
+    if (! current.isOpen())
+        return {};
 
     auto names = juce::StringArray::fromTokens (relativePath, "/", {});
     names.removeEmptyStrings();
@@ -84,16 +62,16 @@ Descriptor openRegular (const FolderHandle& folder, const juce::String& relative
     {
         const auto last = index == names.size() - 1;
         const auto flags = noFollow | O_RDONLY | (last ? 0 : O_DIRECTORY);
-        Descriptor next (::openat (current.get(), names[index].toRawUTF8(), flags));
+        OwnedHandle next (::openat (current.get(), names[index].toRawUTF8(), flags));
 
-        if (next.get() < 0)
-            return Descriptor();
+        if (! next.isOpen())
+            return {};
 
         current = std::move (next);
     }
 
     if (names.isEmpty() || ::fstat (current.get(), &info) != 0 || ! S_ISREG (info.st_mode))
-        return Descriptor();
+        return {};
 
     return current;
 }
@@ -112,7 +90,7 @@ std::unique_ptr<juce::InputStream> RegularFileReader::open (const FolderHandle& 
     {};
     auto descriptor = openRegular (folder, relativePath, info);
 
-    if (descriptor.get() < 0)
+    if (! descriptor.isOpen())
         return nullptr;
 
     return std::make_unique<DescriptorInputStream> (std::move (descriptor), (juce::int64) info.st_size);

@@ -1,13 +1,9 @@
 #include "TreeRemoval.h"
 
-#include "RemovalRule.h"
+#include "FolderListing.h"
+#include "NameRemoval.h"
 
 #include <cerrno>
-#include <cstring>
-#include <dirent.h>
-#include <fcntl.h>
-#include <sys/random.h>
-#include <unistd.h>
 
 namespace
 {
@@ -17,50 +13,11 @@ constexpr int heldLevels = 16;
 // Readings of a folder's names past those that folders moved into it call for: names
 // removed while a folder is read may hide others from that reading.
 constexpr int extraReadings = 4;
-
-// A folder's names, read a batch at a time through a descriptor of its own.
-class NameReader final
-{
-public:
-    explicit NameReader (const FolderHandle& folder)
-    {
-        const auto fd = ::openat (folder.native(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-
-        if (fd >= 0 && (dir = ::fdopendir (fd)) == nullptr)
-            ::close (fd);
-    }
-
-    ~NameReader()
-    {
-        if (dir != nullptr)
-            ::closedir (dir);
-    }
-
-    bool isOpen() const { return dir != nullptr; }
-
-    const char* next()
-    {
-        while (const auto* entry = ::readdir (dir))
-            if (strcmp (entry->d_name, ".") != 0 && strcmp (entry->d_name, "..") != 0)
-                return entry->d_name;  // bytes, whatever they are: never made text
-
-        return nullptr;
-    }
-
-private:
-    DIR* dir = nullptr;
-    JUCE_DECLARE_NON_COPYABLE (NameReader)
-};
 }  // namespace
 
 TreeRemoval::TreeRemoval (const FolderHandle& topFolder, double stopAt, const RemovalRule* removalRule)
     : top (topFolder), deadline (stopAt), rule (removalRule)
 {
-}
-
-bool TreeRemoval::refuses (const FolderHandle& folder, const FolderHandle& holder) const
-{
-    return rule != nullptr && rule->refusal (folder, holder).isNotEmpty();
 }
 
 bool TreeRemoval::run()
@@ -84,7 +41,7 @@ bool TreeRemoval::empty (const FolderHandle& folder, int depth)
 {
     for (int reading = 0; reading <= extraReadings + (depth == 0 ? movedUp : 0); ++reading)
     {
-        NameReader names (folder);
+        FolderListing names (folder);
         auto removedSome = false, leftSome = false;
 
         if (! names.isOpen())
@@ -108,48 +65,20 @@ bool TreeRemoval::empty (const FolderHandle& folder, int depth)
 
 TreeRemoval::Removed TreeRemoval::removeEntry (const FolderHandle& folder, const char* name, int depth)
 {
-    // The owner of the folder may swap a folder for a link or a file at any moment:
-    // whatever is found is taken as it is then, a few times over.
-    for (int attempt = 0; attempt < 4; ++attempt)
+    using Emptied = NameRemoval::Emptied;
+
+    const auto emptyFolder = [&] (const FolderHandle& child)
     {
-        if (::unlinkat (folder.native(), name, 0) == 0 || errno == ENOENT)
-            return Removed::yes;
-
-        if (errno != EISDIR && errno != EPERM)
-            return Removed::no;
-
-        const auto child = folder.openChild (NativeName (name, std::strlen (name)), false);
-
-        if (! child.isOpen())
-        {
-            if (errno == ENOENT)
-                return Removed::yes;
-
-            if (errno == ELOOP || errno == ENOTDIR)
-                continue;
-
-            return Removed::no;
-        }
-
-        if (refuses (child, folder))
-        {
-            errno = EPERM;
-            return Removed::no;
-        }
-
         if (depth + 1 >= heldLevels)
-            return moveUp (folder, name) ? Removed::yes : Removed::no;
+            return moveUp (folder, name) ? Emptied::movedAway : Emptied::stopped;
 
-        const auto emptied = empty (child, depth + 1);
+        return empty (child, depth + 1) ? Emptied::all : Emptied::notAll;
+    };
 
-        if (::unlinkat (folder.native(), name, AT_REMOVEDIR) == 0 || errno == ENOENT)
-            return emptied ? Removed::yes : Removed::no;
+    // Once time is up, a name that became something else is left for the next clean-up.
+    const auto result = NameRemoval::remove (folder, name, rule, emptyFolder, [this] { return ! outOfTime; });
 
-        if (errno != ENOTDIR || outOfTime)
-            return Removed::no;
-    }
-
-    return Removed::no;
+    return result == NameRemoval::Result::removed ? Removed::yes : Removed::no;
 }
 
 // A folder too deep to hold is moved up into the top folder, as it is (a link swapped in
@@ -157,30 +86,21 @@ TreeRemoval::Removed TreeRemoval::removeEntry (const FolderHandle& folder, const
 // takes it from there.
 bool TreeRemoval::moveUp (const FolderHandle& folder, const char* name)
 {
+    // Another attempt only when a folder of that name exists already.
     for (int attempt = 0; attempt < 8; ++attempt)
     {
-        juce::uint64 random = 0;
+        const auto suffix = FolderHandle::randomHex();
 
-        if (::getrandom (&random, sizeof (random), 0) != (ssize_t) sizeof (random))
+        if (suffix.isEmpty())
             return false;
 
-        const auto newName = ".removing-" + juce::String::toHexString ((juce::int64) random);
-
-        auto moved = ::renameat2 (folder.native(), name, top.native(), newName.toRawUTF8(), RENAME_NOREPLACE) == 0;
-
-        // A file system that cannot refuse to replace: the random name is checked free first.
-        if (! moved && errno == EINVAL)
-            moved = top.kindOf (newName) == FolderHandle::Kind::missing
-                 && ::renameat (folder.native(), name, top.native(), newName.toRawUTF8()) == 0;
-
-        if (moved)
+        switch (folder.move (name, top, ".removing-" + suffix, FolderHandle::Move::noReplace))
         {
-            ++movedUp;
-            return true;
+            case FolderHandle::MoveResult::moved: ++movedUp; return true;
+            case FolderHandle::MoveResult::destinationMissing: return true;  // gone meanwhile
+            case FolderHandle::MoveResult::notSupported: return false;
+            case FolderHandle::MoveResult::failed: break;
         }
-
-        if (errno == ENOENT)
-            return true;
 
         if (errno != EEXIST)
             return false;

@@ -32,8 +32,6 @@ private:
     bool moveUp (const FolderHandle& folder, const char* name);
     bool timeIsUp();
 
-    bool refuses (const FolderHandle& folder, const FolderHandle& holder) const;
-
     const FolderHandle& top;
     const double deadline;
     const RemovalRule* const rule;

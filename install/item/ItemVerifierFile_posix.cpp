@@ -1,6 +1,7 @@
 #include "ItemVerifierFile.h"
 
 #include "install/fs/FolderHandle.h"
+#include "install/fs/OwnedHandle.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -8,15 +9,9 @@
 
 struct ItemVerifierFile::Opened
 {
-    int fd = -1;
+    OwnedHandle fd;
     struct stat info
     {};
-
-    ~Opened()
-    {
-        if (fd >= 0)
-            ::close (fd);
-    }
 };
 
 ItemVerifierFile::ItemVerifierFile (std::unique_ptr<Opened> file) : opened (std::move (file))
@@ -28,9 +23,10 @@ ItemVerifierFile::~ItemVerifierFile() = default;
 std::unique_ptr<ItemVerifierFile> ItemVerifierFile::open (const FolderHandle& folder, const juce::String& name)
 {
     auto file = std::make_unique<Opened>();
-    file->fd = ::openat (folder.native(), name.toRawUTF8(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    file->fd =
+        OwnedHandle (::openat (folder.native(), name.toRawUTF8(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
 
-    if (file->fd < 0 || ::fstat (file->fd, &file->info) != 0 || ! S_ISREG (file->info.st_mode))
+    if (! file->fd.isOpen() || ::fstat (file->fd.get(), &file->info) != 0 || ! S_ISREG (file->info.st_mode))
         return nullptr;
 
     return std::unique_ptr<ItemVerifierFile> (new ItemVerifierFile (std::move (file)));
@@ -50,7 +46,7 @@ bool ItemVerifierFile::read (juce::int64 offset, void* destination, size_t lengt
 {
     for (size_t filled = 0; filled < length;)
     {
-        const auto got = ::pread (opened->fd, static_cast<char*> (destination) + filled, length - filled,
+        const auto got = ::pread (opened->fd.get(), static_cast<char*> (destination) + filled, length - filled,
                                   (off_t) offset + (off_t) filled);
 
         if (got <= 0)
