@@ -51,6 +51,10 @@ std::array<std::uint32_t, 4> versionNumbers()
     for (size_t index = 0; index < 3; ++index)
     {
         const auto end = productVersion.find ('.', start);
+
+        if ((end == std::string::npos) != (index == 2))
+            throw std::runtime_error ("the carried product's version is not major.minor.patch: " + productVersion);
+
         numbers[index] = (std::uint32_t) std::stoul (productVersion.substr (start, end - start));
         start = end + 1;
     }
