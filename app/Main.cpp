@@ -42,6 +42,18 @@ void showOnceSized (juce::TopLevelWindow& window)
     useRendererThatPresents (window);
     window.setVisible (true);
 }
+
+// The plug-in folders an install for this scope would fill, for the page that offers it.
+juce::String offeredFolders (const InstallScope& scope)
+{
+    juce::StringArray folders;
+
+    for (auto format : allFormats)
+        if (scope.offers (format))
+            folders.add (scope.defaultFolders()[format].getFullPathName());
+
+    return folders.joinIntoString (", ");
+}
 }  // namespace
 
 class td_installerApplication final : public juce::JUCEApplication
@@ -316,9 +328,7 @@ public:
         {
             setUsingNativeTitleBar (true);
             page = new panel_scope();
-            const auto folders = InstallScope::thisUser().defaultFolders();
-            page->userPluginFolders =
-                folders[Format::VST3].getFullPathName() + ", " + folders[Format::CLAP].getFullPathName();
+            page->userPluginFolders = offeredFolders (InstallScope::thisUser());
             page->onChoice = std::move (onChoice);
             page->setSize (480, 480);
             setContentOwned (page, true);

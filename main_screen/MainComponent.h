@@ -53,7 +53,7 @@ public:
     juce::String installedVersion (int formatIndex) const;
     juce::String statusText (int formatIndex) const;
 
-    // Whether this screen's scope has a folder for the format: for one user, AAX has none.
+    // Whether this screen's scope has a folder for the format (see InstallScope::offers).
     // Such a row reads noFolderStatus, dimmed, and cannot be selected.
     bool offersFormat (int formatIndex) const;
     static constexpr const char* noFolderStatus = "NO USER FOLDER";

@@ -5,7 +5,7 @@
 InstallPass::Archives CarriedArchives::all()
 {
     using namespace BinaryData;
-    constexpr auto inImage = ArchiveInstaller::ArchiveMemory::programImage;
+    constexpr auto inImage = ArchiveMemory::programImage;
 
     InstallPass::Archives archives;
     archives[Format::VST3] = { vst3_zip, (size_t) vst3_zipSize, { vst3_sha256, (size_t) vst3_sha256Size }, inImage };

@@ -37,6 +37,37 @@ namespace
 {
 using Bytes = std::vector<std::uint8_t>;
 
+// The carried product, as the build names it (cmake/Identity.cmake).
+const std::string productName = CARRIED_PRODUCT_NAME;
+const std::string productVersion = CARRIED_PRODUCT_VERSION;  // major.minor.patch
+
+// The version's numbers, with the fourth one (the build) a module's version resource
+// adds: 0.
+std::array<std::uint32_t, 4> versionNumbers()
+{
+    std::array<std::uint32_t, 4> numbers {};
+    size_t start = 0;
+
+    for (size_t index = 0; index < 3; ++index)
+    {
+        const auto end = productVersion.find ('.', start);
+
+        if ((end == std::string::npos) != (index == 2))
+            throw std::runtime_error ("the carried product's version is not major.minor.patch: " + productVersion);
+
+        numbers[index] = (std::uint32_t) std::stoul (productVersion.substr (start, end - start));
+        start = end + 1;
+    }
+
+    return numbers;
+}
+
+// The four numbers joined by full stops, as a module's version strings give them.
+std::string fileVersion()
+{
+    return productVersion + ".0";
+}
+
 //==============================================================================
 // Laid out as a table: one line per field width.
 // clang-format off
@@ -560,8 +591,9 @@ void versionString (ByteWriter& w, const std::string& key, const std::string& te
 
 Bytes fixedFileInfo()
 {
-    constexpr std::uint32_t versionMS = 0x00010000;  // 1.0
-    constexpr std::uint32_t versionLS = 0x000c0000;  // 12.0
+    const auto version = versionNumbers();
+    const auto versionMS = (version[0] << 16) | version[1];
+    const auto versionLS = (version[2] << 16) | version[3];
 
     ByteWriter w;
     w.u32 (0xfeef04bd);
@@ -593,10 +625,10 @@ void writeVersionInfo (ByteWriter& w)
                                                    [&w]
                                                    {
                                                        versionString (w, "CompanyName", "Tovin Drift");
-                                                       versionString (w, "FileDescription", "Glass Tundra Lights");
-                                                       versionString (w, "FileVersion", "1.0.12.0");
-                                                       versionString (w, "ProductName", "Glass Tundra Lights");
-                                                       versionString (w, "ProductVersion", "1.0.12.0");
+                                                       versionString (w, "FileDescription", productName);
+                                                       versionString (w, "FileVersion", fileVersion());
+                                                       versionString (w, "ProductName", productName);
+                                                       versionString (w, "ProductVersion", fileVersion());
                                                    });
                                   });
 
@@ -833,8 +865,10 @@ std::string desktopIni()
 std::string moduleInfoJson()
 {
     return R"({
-  "Name": "Glass Tundra Lights",
-  "Version": "1.0.12",
+  "Name": ")"
+         + productName + R"(",
+  "Version": ")"
+         + productVersion + R"(",
   "Factory Info": {
     "Vendor": "Tovin Drift",
     "URL": "https://tovindrift.com",
@@ -851,9 +885,11 @@ std::string moduleInfoJson()
     {
       "CID": "6A3F0C1E9B2D47C58E01D4A7B36F29E4",
       "Category": "Audio Module Class",
-      "Name": "Glass Tundra Lights",
+      "Name": ")"
+         + productName + R"(",
       "Vendor": "Tovin Drift",
-      "Version": "1.0.12",
+      "Version": ")"
+         + productVersion + R"(",
       "SDKVersion": "VST 3.7.12",
       "Sub Categories": [
         "Fx"
@@ -866,9 +902,11 @@ std::string moduleInfoJson()
     {
       "CID": "C2E85B1047AF4D3996B07E2A51D8F3C6",
       "Category": "Component Controller Class",
-      "Name": "Glass Tundra Lights Controller",
+      "Name": ")"
+         + productName + R"( Controller",
       "Vendor": "Tovin Drift",
-      "Version": "1.0.12",
+      "Version": ")"
+         + productVersion + R"(",
       "SDKVersion": "VST 3.7.12",
       "Sub Categories": [
       ],
@@ -979,8 +1017,6 @@ Bytes makeZip (const std::vector<ZipEntry>& entries)
 
 //==============================================================================
 // The three archives
-
-const std::string productName = "Glass Tundra Lights";
 
 std::vector<ZipEntry> clapEntries()
 {

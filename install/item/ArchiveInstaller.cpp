@@ -1,53 +1,15 @@
 #include "ArchiveInstaller.h"
 
+#include "ItemEntries.h"
 #include "install/archive/EntryInflater.h"
 #include "install/fs/FailureReason.h"
-#include "install/archive/ProgramImageInputStream.h"
 #include "install/fs/RemovalRule.h"
-#include "install/text/TextDecoding.h"
-#include "install/archive/ZipCentralDirectory.h"
 
 #include <cerrno>
 #include <set>
 
 namespace
 {
-juce::StringArray checkedEntryParts (const juce::String& name, const juce::String& itemName);
-}  // namespace
-
-juce::StringArray ArchiveInstaller::entryParts (const juce::String& entryName, const juce::String& itemName)
-{
-    return checkedEntryParts (entryName, itemName);
-}
-
-namespace
-{
-juce::StringArray checkedEntryParts (const juce::String& name, const juce::String& itemName)
-{
-    // The framework keeps an entry name's bytes as they are, valid UTF-8 or not.
-    const auto* bytes = name.toRawUTF8();
-
-    if (! TextDecoding::isStrictUtf8 (bytes, strlen (bytes)))
-        return {};
-
-    const auto path = name.replaceCharacter ('\\', '/');
-
-    if (path.startsWithChar ('/') || (path.length() >= 2 && path[1] == ':'))
-        return {};
-
-    auto parts = juce::StringArray::fromTokens (path, "/", {});
-    parts.removeEmptyStrings();
-
-    // Names of nothing but dots mean "here" or "up" somewhere, or are names that tools
-    // and hosts cannot address.
-    const auto onlyDots = [] (const juce::String& part) { return part.containsOnly ("."); };
-
-    if (parts.isEmpty() || parts[0] != itemName || std::any_of (parts.begin(), parts.end(), onlyDots))
-        return {};
-
-    return parts;
-}
-
 // An archive's entries are copied through one block, made once for the whole archive,
 // as fresh memory costs a page fault for every page first touched. Large, so that a
 // plug-in module is written in a few dozen system calls. Formats are installed side by
@@ -255,8 +217,8 @@ juce::Result ArchiveInstaller::install (const void* archive, size_t size, Archiv
     // stays there for the next clean-up to put back.
     if (result.wasOk() || staging.kindOf (earlierItemName) == FolderHandle::Kind::missing)
     {
-        const auto removed = staging.removeContents (removalDeadline(), &rule)
-                          && pluginFolder.removeEmptyChild (stagingName, staging);
+        const auto removed =
+            staging.removeContents (removalDeadline(), &rule) && pluginFolder.removeEmptyChild (stagingName, staging);
 
         if (result.wasOk() && ! removed)
         {
@@ -354,55 +316,55 @@ std::vector<Leftover> ArchiveInstaller::removeLeftovers (const FolderHandle& plu
 juce::Result ArchiveInstaller::extract (const void* archive, size_t size, ArchiveMemory memory,
                                         const FolderHandle& staging) const
 {
-    const auto located = ZipCentralDirectory::read (archive, size);
-    juce::ZipFile zip (memory == ArchiveMemory::programImage
-                           ? static_cast<juce::InputStream*> (new ProgramImageInputStream (archive, size))
-                           : new juce::MemoryInputStream (archive, size, false),
-                       true);
-
-    if (zip.getNumEntries() == 0 || (size_t) zip.getNumEntries() != located.size())
-        return damaged ({});
-
     juce::HeapBlock<char> block (copyBlockSize);
     std::set<juce::String> marked;
+    auto result = juce::Result::ok();
 
-    for (int index = 0; index < zip.getNumEntries(); ++index)
+    // The first entry that fails stops the walk with its reason.
+    const auto unpack = [&] (const ItemEntries::Entry& entry)
     {
-        const auto* entry = zip.getEntry (index);
-        auto parts = checkedEntryParts (entry->filename, itemName);
+        result = extractEntry (entry, memory, staging, block, marked);
+        return result.wasOk();
+    };
 
-        if (parts.isEmpty() || entry->isSymbolicLink)
+    switch (ItemEntries (archive, size, memory, itemName).forEach (unpack))
+    {
+        case ItemEntries::Walk::whole: break;
+        case ItemEntries::Walk::stopped: return result;
+        case ItemEntries::Walk::damaged: return damaged ({});
+        case ItemEntries::Walk::outsideItem:
             return juce::Result::fail ("the archive holds an entry that would land outside the item");
-
-        if (entry->filename.endsWithChar ('/') || entry->filename.endsWithChar ('\\'))
-        {
-            if (! folderFor (staging, parts, marked).isOpen())
-                return failure (errno);
-
-            continue;
-        }
-
-        const auto fileName = parts[parts.size() - 1];
-        parts.remove (parts.size() - 1);
-        const auto holder = folderFor (staging, parts, marked);
-        const auto file = (parts.isEmpty() ? staging : holder).createFile (fileName);
-
-        const auto& where = located[(size_t) index];
-        EntryInflater content (static_cast<const char*> (archive) + where.dataOffset, where.compressedSize,
-                               where.method, memory == ArchiveMemory::programImage);
-
-        if (file == nullptr)
-            return failure (errno);
-
-        switch (copyEntry (content, *entry, where.crc, block, *file))
-        {
-            case Copied::whole: break;
-            case Copied::damaged: return damaged (entry->filename);
-            case Copied::notWritten: return failure (errno);
-        }
     }
 
     return staging.kindOf (itemName) != FolderHandle::Kind::missing ? juce::Result::ok() : damaged ({});
+}
+
+juce::Result ArchiveInstaller::extractEntry (const ItemEntries::Entry& entry, ArchiveMemory memory,
+                                             const FolderHandle& staging, juce::HeapBlock<char>& block,
+                                             std::set<juce::String>& marked) const
+{
+    auto parts = entry.parts;
+
+    if (entry.isFolder)
+        return folderFor (staging, parts, marked).isOpen() ? juce::Result::ok() : failure (errno);
+
+    const auto fileName = parts[parts.size() - 1];
+    parts.remove (parts.size() - 1);
+    const auto holder = folderFor (staging, parts, marked);
+    const auto file = (parts.isEmpty() ? staging : holder).createFile (fileName);
+
+    EntryInflater content (entry.data, entry.stored.compressedSize, entry.stored.method,
+                           memory == ArchiveMemory::programImage);
+
+    if (file == nullptr)
+        return failure (errno);
+
+    const auto copied = copyEntry (content, entry.zip, entry.stored.crc, block, *file);
+
+    if (copied == Copied::notWritten)
+        return failure (errno);
+
+    return copied == Copied::whole ? juce::Result::ok() : damaged (entry.zip.filename);
 }
 
 juce::Result ArchiveInstaller::swapIntoPlace (const FolderHandle& pluginFolder, const FolderHandle& staging) const
@@ -435,8 +397,8 @@ juce::Result ArchiveInstaller::swapIntoPlace (const FolderHandle& pluginFolder, 
 juce::Result ArchiveInstaller::giveBackForeignItem (const FolderHandle& pluginFolder, const FolderHandle& staging,
                                                     const RemovalRule& rule) const
 {
-    const auto earlierName = staging.kindOf (itemName) != FolderHandle::Kind::missing ? NativeName (itemName)
-                                                                                        : NativeName (earlierItemName);
+    const auto earlierName =
+        staging.kindOf (itemName) != FolderHandle::Kind::missing ? NativeName (itemName) : NativeName (earlierItemName);
     const auto why = refusalOf (staging, earlierName, rule);
 
     if (why.isEmpty())

@@ -1,14 +1,17 @@
 #pragma once
 
+#include "ItemEntries.h"
+#include "install/archive/ArchiveMemory.h"
 #include "install/fs/FolderHandle.h"
-#include "install/model/PluginFolders.h"
 #include "install/model/Leftover.h"
-
-class RemovalRule;
+#include "install/model/PluginFolders.h"
 
 #include <juce_core/juce_core.h>
 
+#include <set>
 #include <vector>
+
+class RemovalRule;
 
 // Puts one plug-in item (a bundle folder or a single file) into a plug-in folder
 // from a ZIP archive, or takes it away, without ever leaving a broken item behind
@@ -30,16 +33,8 @@ public:
     // An empty folder means the format has no folder: nothing is ever touched then.
     ArchiveInstaller (const juce::File& pluginFolder, const juce::String& itemName);
 
-    // Where an archive lies. One in the program's own image has its pages handed back
-    // to the system as they are read (see ProgramImageInputStream).
-    enum class ArchiveMemory
-    {
-        ordinary,
-        programImage
-    };
-
-    // The archive is read in place: it is not copied. A failure says why in plain words,
-    // with the path concerned.
+    // The archive is read in place (see ItemEntries): it is not copied. A failure says why
+    // in plain words, with the path concerned.
     juce::Result install (const void* archive, size_t size, ArchiveMemory memory = ArchiveMemory::ordinary) const;
     juce::Result uninstall() const;
 
@@ -78,11 +73,6 @@ public:
     juce::String stagingPrefix() const;
     static constexpr const char* earlierItemName = ".earlier";
 
-    // Entry names use backslashes; an entry may only ever land inside the item. The name's
-    // parts come back with empty ones (doubled separators) left out, the item's name
-    // first; none when the entry is refused.
-    static juce::StringArray entryParts (const juce::String& entryName, const juce::String& itemName);
-
     static constexpr const char* noFolderReason = PluginFolders::noFolderReason;
 
     // Why nothing is installed in a folder that others control on a file system that keeps no
@@ -101,6 +91,8 @@ private:
     double removalDeadline() const;
     std::vector<Leftover> removeLeftovers (const FolderHandle& pluginFolder) const;
     juce::Result extract (const void* archive, size_t size, ArchiveMemory, const FolderHandle& staging) const;
+    juce::Result extractEntry (const ItemEntries::Entry&, ArchiveMemory, const FolderHandle& staging,
+                               juce::HeapBlock<char>& block, std::set<juce::String>& marked) const;
     juce::Result swapIntoPlace (const FolderHandle& pluginFolder, const FolderHandle& staging) const;
     juce::Result failure (int error) const;
     FolderHandle::MoveResult swapInTwoSteps (const FolderHandle& pluginFolder, const FolderHandle& staging) const;

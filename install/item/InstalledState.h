@@ -3,7 +3,6 @@
 #include "install/model/Format.h"
 #include <juce_core/juce_core.h>
 
-#include <array>
 #include <atomic>
 
 class FolderHandle;

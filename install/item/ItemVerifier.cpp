@@ -1,12 +1,12 @@
 #include "ItemVerifier.h"
 
 #include "ArchiveInstaller.h"
+#include "ItemEntries.h"
 #include "install/archive/ContentDigest.h"
 #include "install/fs/FolderHandle.h"
 #include "ItemVerifierFile.h"
 #include "install/archive/Sha256.h"
 #include "install/text/TextDecoding.h"
-#include "install/archive/ZipCentralDirectory.h"
 
 #include <atomic>
 #include <cerrno>
@@ -69,56 +69,56 @@ std::optional<std::map<juce::String, CarriedDigest>> digestsByName (ItemVerifier
     return found;
 }
 
-// What the archive would unpack, by path inside the plug-in folder ('/'-separated, the
-// item's name first). Empty when the archive is refused as an install would refuse it.
+// Adds what one entry unpacks, the folders on its way included, to tree: by path inside
+// the plug-in folder ('/'-separated, the item's name first). False for a file without its
+// digest, which could not be told from a forgery.
+bool addEntry (std::map<juce::String, Entry>& tree, const ItemEntries::Entry& added,
+               const std::map<juce::String, CarriedDigest>& digestOf)
+{
+    const auto& parts = added.parts;
+    juce::String path;
+
+    for (int part = 0; part < parts.size(); ++part)
+    {
+        const auto parent = path;
+        path = part == 0 ? parts[0] : path + "/" + parts[part];
+
+        if (part > 0)
+            tree[parent].children.insert (parts[part]);
+
+        auto& entry = tree[path];
+
+        if (part == parts.size() - 1 && ! added.isFolder)
+        {
+            const auto digest = digestOf.find (added.zip.filename);
+            const auto blocks = ContentDigest::blocksOf (added.zip.uncompressedSize);
+
+            if (digest == digestOf.end() || ! (digest->second.blocks.empty() || digest->second.blocks.size() == blocks))
+                return false;
+
+            entry = { false, added.zip.uncompressedSize, digest->second.digest, digest->second.blocks, {} };
+        }
+    }
+
+    return true;
+}
+
+// What the archive would unpack. Empty when the archive is refused as an install would
+// refuse it.
 std::map<juce::String, Entry> entriesOf (const void* archive, size_t size, ItemVerifier::Digests digests,
                                          const juce::String& itemName)
 {
     std::map<juce::String, Entry> tree;
     const auto digestOf = digestsByName (digests);
-    const auto located = ZipCentralDirectory::read (archive, size);
-    juce::ZipFile zip (new juce::MemoryInputStream (archive, size, false), true);
 
-    if (! digestOf.has_value() || zip.getNumEntries() == 0 || (size_t) zip.getNumEntries() != located.size())
+    if (! digestOf.has_value())
         return {};
 
-    for (int index = 0; index < zip.getNumEntries(); ++index)
-    {
-        const auto* zipEntry = zip.getEntry (index);
-        const auto parts = ArchiveInstaller::entryParts (zipEntry->filename, itemName);
+    const auto walk =
+        ItemEntries (archive, size, ArchiveMemory::ordinary, itemName)
+            .forEach ([&] (const ItemEntries::Entry& entry) { return addEntry (tree, entry, *digestOf); });
 
-        if (parts.isEmpty() || zipEntry->isSymbolicLink)
-            return {};
-
-        const auto isFolder = zipEntry->filename.endsWithChar ('/') || zipEntry->filename.endsWithChar ('\\');
-        juce::String path;
-
-        for (int part = 0; part < parts.size(); ++part)
-        {
-            const auto parent = path;
-            path = part == 0 ? parts[0] : path + "/" + parts[part];
-
-            if (part > 0)
-                tree[parent].children.insert (parts[part]);
-
-            auto& entry = tree[path];
-
-            if (part == parts.size() - 1 && ! isFolder)
-            {
-                // A file without its digest could not be told from a forgery.
-                const auto digest = digestOf->find (zipEntry->filename);
-                const auto blocks = ContentDigest::blocksOf (zipEntry->uncompressedSize);
-
-                if (digest == digestOf->end()
-                    || ! (digest->second.blocks.empty() || digest->second.blocks.size() == blocks))
-                    return {};
-
-                entry = { false, zipEntry->uncompressedSize, digest->second.digest, digest->second.blocks, {} };
-            }
-        }
-    }
-
-    return tree;
+    return walk == ItemEntries::Walk::whole ? tree : std::map<juce::String, Entry>();
 }
 
 // How much of a block is read at once: little enough to stay in the core's cache between

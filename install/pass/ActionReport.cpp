@@ -1,6 +1,8 @@
 #include "ActionReport.h"
 
+#include "install/item/InstalledState.h"
 #include "install/model/PluginFormats.h"
+#include "install/scope/InstallScope.h"
 #include "install/text/TextDecoding.h"
 
 namespace

@@ -1,12 +1,14 @@
 #pragma once
 
 #include "InstallPass.h"
-#include "install/scope/InstallScope.h"
-#include "install/item/InstalledState.h"
 
 #include <juce_core/juce_core.h>
 
 #include <vector>
+
+class InstallScope;
+class InstalledState;
+struct PluginFolders;
 
 // What one command found or did, format by format, and the one place that says it: as
 // text for a person, as JSON for a script, and as lines for the log. Paths and reasons

@@ -1,16 +1,16 @@
 #pragma once
 
-#include "install/model/Format.h"
-#include "install/item/ArchiveInstaller.h"
+#include "install/archive/ArchiveMemory.h"
 #include "install/item/ItemVerifier.h"
+#include "install/model/Format.h"
 #include "install/model/Leftover.h"
-
-class InstalledState;
 
 #include <juce_core/juce_core.h>
 
 #include <array>
 #include <vector>
+
+class InstalledState;
 
 // Installs or uninstalls the product's item in each selected format's plug-in folder,
 // one pass at a time on the machine. The window and the command line both run it.
@@ -49,7 +49,7 @@ public:
         const void* data = nullptr;
         size_t size = 0;
         ItemVerifier::Digests digests {};
-        ArchiveInstaller::ArchiveMemory memory = ArchiveInstaller::ArchiveMemory::ordinary;
+        ArchiveMemory memory = ArchiveMemory::ordinary;
     };
 
     using Archives = PerFormat<Archive>;

@@ -3,7 +3,6 @@
 #include "install/model/PluginFolders.h"
 #include <juce_core/juce_core.h>
 
-#include <array>
 #include <optional>
 
 // The shared settings file of every installer of the maker: its location, its text,

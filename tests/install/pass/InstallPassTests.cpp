@@ -259,6 +259,27 @@ TEST_CASE ("Archives whose entries would leave the item are refused", "[install]
     check ("Item.clap/./x");
 }
 
+TEST_CASE ("An archive entry that is a symbolic link is neither installed nor expected", "[install]")
+{
+    ScratchFolder scratch;
+    const auto folder = scratch / "VST3";
+    const ArchiveInstaller installer (folder, "Item.vst3");
+    REQUIRE (installFrom (installer, zipOf ({ { "Item.vst3/a", "earlier" } })));
+    const auto before = scratch.snapshot();
+
+    // The last entry's name is 24 bytes long; its central directory record marks it a link.
+    auto archive = zipOf ({ { "Item.vst3/a", "new" }, { "Item.vst3/Contents/a.lnk", "/etc" } });
+    lastEntryField (archive, 38)[3] = 0xa1;
+
+    CHECK_FALSE (installFrom (installer, archive));
+    CHECK (scratch.snapshot() == before);
+
+    const auto digests = digestsOf ({ { "Item.vst3/a", "new" }, { "Item.vst3/Contents/a.lnk", "/etc" } });
+    const auto report =
+        ItemVerifier (folder, "Item.vst3").verify (archive.getData(), archive.getSize(), digestsIn (digests));
+    CHECK (report.verdict == ItemVerifier::Verdict::unreadable);
+}
+
 TEST_CASE ("Name parts of nothing but dots are refused where the item is a folder", "[install]")
 {
     // Here only the name check stands in the way: every path still lands in the item.
