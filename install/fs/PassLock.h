@@ -10,7 +10,7 @@ class PassLock final
 {
 public:
     // Waits up to `wait` for a pass of another process to end.
-    PassLock (const juce::File& makerFolder, juce::RelativeTime wait);
+    PassLock (const juce::File& settingsFolder, juce::RelativeTime wait);
     ~PassLock();
 
     bool isHeld() const { return held; }

@@ -31,21 +31,21 @@ juce::String makeFolder (const juce::File& folder)
 
 // Opens the lock file without following a link, and only when it is a plain file of
 // this process's user that no other name shares, so nobody else can take or fake it.
-int openLockFile (const juce::File& makerFolder, juce::String& whyNot)
+int openLockFile (const juce::File& settingsFolder, juce::String& whyNot)
 {
-    if (whyNot = makeFolder (makerFolder); whyNot.isNotEmpty())
+    if (whyNot = makeFolder (settingsFolder); whyNot.isNotEmpty())
         return -1;
 
     const auto folder =
-        ::open (makerFolder.getFullPathName().toRawUTF8(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        ::open (settingsFolder.getFullPathName().toRawUTF8(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
 
     if (folder < 0)
     {
-        whyNot = FailureReason::ofError (errno, makerFolder.getFullPathName());
+        whyNot = FailureReason::ofError (errno, settingsFolder.getFullPathName());
         return -1;
     }
 
-    const auto lockFile = makerFolder.getChildFile (PassLock::fileName).getFullPathName();
+    const auto lockFile = settingsFolder.getChildFile (PassLock::fileName).getFullPathName();
     auto fd =
         ::openat (folder, PassLock::fileName.toRawUTF8(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0644);
     const auto openError = errno;
@@ -73,8 +73,8 @@ int openLockFile (const juce::File& makerFolder, juce::String& whyNot)
 }
 }  // namespace
 
-PassLock::PassLock (const juce::File& makerFolder, juce::RelativeTime wait)
-    : descriptor (openLockFile (makerFolder, whyNot))
+PassLock::PassLock (const juce::File& settingsFolder, juce::RelativeTime wait)
+    : descriptor (openLockFile (settingsFolder, whyNot))
 {
     if (descriptor < 0)
         return;

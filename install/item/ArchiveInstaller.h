@@ -1,7 +1,7 @@
 #pragma once
 
 #include "install/fs/FolderHandle.h"
-#include "install/model/PluginFolders.h"
+#include "install/model/FoldersInForce.h"
 #include "install/model/Leftover.h"
 
 class RemovalRule;
@@ -83,7 +83,7 @@ public:
     // first; none when the entry is refused.
     static juce::StringArray entryParts (const juce::String& entryName, const juce::String& itemName);
 
-    static constexpr const char* noFolderReason = PluginFolders::noFolderReason;
+    static constexpr const char* noFolderReason = FoldersInForce::noFolderReason;
 
     // Why nothing is installed in a folder that others control on a file system that keeps no
     // marks (extended attributes); follows the folder's path.

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "install/model/PluginFolders.h"
+#include "install/model/FoldersInForce.h"
 
 #include <juce_core/juce_core.h>
 
@@ -45,7 +45,7 @@ public:
     bool needsRights() const { return isMachineWide(); }
 
     // The maker folder: it holds the settings file and the lock every pass of the scope takes.
-    const juce::File& settingsFolder() const { return makerFolder; }
+    const juce::File& settingsFolder() const { return scopeSettingsFolder; }
     juce::File settingsFile() const;
     juce::File lockFile() const;
 
@@ -62,7 +62,7 @@ public:
     // The folder of each format in force: the settings file's, else the defaults (written
     // into a new settings file when createSettings). A format the scope does not offer has
     // no folder, whatever the file names, and says why.
-    PluginFolders folders (bool createSettings) const;
+    FoldersInForce folders (bool createSettings) const;
 
     bool offers (Format format) const { return isMachineWide() || format != Format::AAX; }
 
@@ -70,10 +70,11 @@ public:
     juce::String whyNotOffered (Format format) const;
 
 private:
-    InstallScope (Kind, const juce::File& makerFolder, const PerFormat<juce::File>& defaults, const juce::File& home);
+    InstallScope (Kind, const juce::File& settingsFolder, const PerFormat<juce::File>& defaults,
+                  const juce::File& home);
 
     Kind scopeKind;
-    juce::File makerFolder;
+    juce::File scopeSettingsFolder;
     PerFormat<juce::File> defaults;
     juce::File tildeHome;
     juce::File logFolder;

@@ -18,7 +18,7 @@ juce::File SettingsFile::machineHome()
 
 // The maker's folder lies in root's or the user's own folders, which no one else may
 // write: it is used as it is.
-bool SettingsFile::prepareMakerFolder (const juce::File&, bool)
+bool SettingsFile::prepareSettingsFolder (const juce::File&, bool)
 {
     return true;
 }
