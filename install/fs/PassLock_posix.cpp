@@ -10,7 +10,7 @@
 
 namespace
 {
-// Makes a folder and its missing parents; why it could not, else nothing. The maker folder
+// Makes a folder and its missing parents; why it could not, else nothing. The settings folder
 // lies in the machine-wide application-data folder, which only root may write, or in the
 // user's own configuration folder, written as that user: no one else can race a path there,
 // unlike below a plug-in folder.

@@ -10,9 +10,9 @@
 extern const juce::StringArray formatNames;
 extern const juce::StringArray formatExtensions;
 
-// Where each format's plug-ins live on this platform, when the shared settings file
-// names no other folder: the one table used for the first write of that file and for
-// the defaults.
+// What each format is on this platform: its name, its item's file extension, and where
+// its plug-ins live when the shared settings file names no other folder (the one table
+// used for the first write of that file and for the defaults).
 class FormatFacts final
 {
 public:

@@ -39,7 +39,7 @@ struct ActionReport
         juce::String leftAsItIs;     // verify, status --verify: why a pass would leave the item as it is
     };
 
-    // What a pass's clean-up had to leave.
+    // What a pass's clean-up had to leave, and in which format's folder.
     struct FormatLeftover
     {
         Format format = Format::VST3;

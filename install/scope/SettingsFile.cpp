@@ -112,9 +112,9 @@ juce::XmlElement SettingsFile::makeDocument (const PerFormat<juce::File>& folder
     return settings;
 }
 
-juce::File SettingsFile::makerFolderIn (const juce::File& applicationData)
+juce::File SettingsFile::makerFolderIn (const juce::File& base)
 {
-    return applicationData.getChildFile ("Tovin Drift");
+    return base.getChildFile ("Tovin Drift");
 }
 
 namespace
@@ -179,7 +179,7 @@ FoldersInForce SettingsFile::loadOrCreate (const juce::File& settingsFolder, con
         return *folders;
     }
 
-    // On a fresh machine the maker's folder does not exist yet. It lies in the machine-wide
+    // On a fresh machine the settings folder does not exist yet. It lies in the machine-wide
     // application-data folder, which only root may write, or in the user's own
     // configuration folder, written as that user, so a path is safe here.
     settingsFolder.createDirectory();

@@ -27,8 +27,9 @@ public:
     // The document a first start writes, naming the folders in force.
     static juce::XmlElement makeDocument (const PerFormat<juce::File>& folders);
 
-    // The maker's folder, which holds the file, inside the machine-wide application data.
-    static juce::File makerFolderIn (const juce::File& applicationData);
+    // The maker's folder inside a base folder: the settings folder inside the application
+    // data (or an account's configuration folder), a log folder inside a state folder.
+    static juce::File makerFolderIn (const juce::File& base);
 
     // The folders in force: the file's when it is there, otherwise the defaults, which a
     // first start writes into a new file for every later installer.
@@ -52,7 +53,7 @@ public:
     static constexpr int longestPath = 32767;
 
 private:
-    // Readies the maker's folder for the settings file to be made or used in; false when
+    // Readies the settings folder for the settings file to be made or used in; false when
     // it must not be (the defaults then stay in force).
     static bool prepareSettingsFolder (const juce::File& settingsFolder, bool machineWide);
 

@@ -10,7 +10,7 @@
 // framework. Paths and texts are UTF-8.
 namespace WindowsPlatform
 {
-/** Creates the maker's folder (its parent must exist) or takes over the one that is there,
+/** Creates the settings folder (its parent must exist) or takes over the one that is there,
     and gives it an access list of its own: SYSTEM and administrators full control, users
     read and execute only, nothing inherited from the parent. Refuses a link or junction in
     its place. True when the folder exists with that list afterwards. */
