@@ -1,6 +1,6 @@
 #include "CommandLine.h"
 
-#include "install/model/PluginFormats.h"
+#include "install/model/FormatFacts.h"
 #include "install/text/TextDecoding.h"
 
 #include <algorithm>
@@ -29,7 +29,7 @@ bool parseFormats (const juce::String& list, PerFormat<bool>& formats, bool& all
         const auto wanted = name.trim().toUpperCase();
 
         const auto named = std::find_if (allFormats.begin(), allFormats.end(),
-                                         [&] (Format format) { return PluginFormats::nameOf (format) == wanted; });
+                                         [&] (Format format) { return FormatFacts::nameOf (format) == wanted; });
 
         if (wanted == "ALL")
         {
@@ -64,7 +64,7 @@ const std::vector<CommandLine::Option>& CommandLine::options()
         {
             command.action = chosen;
             ++command.actionsNamed;
-            return parseFormats (list, command.formats, command.allFormats)
+            return parseFormats (list, command.formats, command.allNamed)
                      ? juce::String()
                      : "unknown or empty format list \"" + list + "\" (use vst3, clap, aax, comma-separated, or all)";
         };

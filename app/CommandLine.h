@@ -38,7 +38,7 @@ struct CommandLine
     bool json = false;
     bool force = false;         // --install reinstalls even an intact item
     bool user = false;          // --user: the per-user folders of whoever runs it
-    bool allFormats = false;    // "all" was named: with --user, the formats that have a per-user folder
+    bool allNamed = false;      // "all" was named: with --user, the formats that have a per-user folder
     bool verifyStatus = false;  // --status --verify: whether each item is intact
     juce::String logFile;
     juce::String error;    // what was wrong, for a usage error

@@ -6,7 +6,7 @@
 #include "resources/CarriedArchives.h"
 #include "install/item/InstalledState.h"
 #include "install/fs/LogFile.h"
-#include "install/model/PluginFormats.h"
+#include "install/model/FormatFacts.h"
 
 #include <ostream>
 
@@ -53,7 +53,7 @@ PerFormat<bool> formatsOf (const CommandLine& command, const InstallScope& scope
     auto formats = command.formats;
 
     for (auto format : allFormats)
-        if (command.allFormats && ! scope.offers (format))
+        if (command.allNamed && ! scope.offers (format))
             formats[format] = false;
 
     return formats;
@@ -128,7 +128,7 @@ juce::String withoutRights (const CommandLine& command, const CommandLineRunner:
 
     for (auto format : allFormats)
         if (context.user.offers (format))
-            offered.add (PluginFormats::nameOf (format));
+            offered.add (FormatFacts::nameOf (format));
 
     const juce::String verb (command.action == CommandLine::Action::install ? "install" : "uninstall");
 #if JUCE_WINDOWS

@@ -6,7 +6,7 @@
 #include "install/archive/Sha256.h"
 #include "install/archive/ZipCentralDirectory.h"
 #include "install/item/InstalledState.h"
-#include "install/model/PluginFormats.h"
+#include "install/model/FormatFacts.h"
 #include "install/pass/InstallPass.h"
 #include "resources/CarriedArchives.h"
 #include "BinaryData.h"
@@ -383,7 +383,7 @@ void measureLocation (const juce::String& label, const juce::File& base, juce::S
         },
         [&]
         {
-            const auto folders = PluginFormats::defaultFolders (plugins);
+            const auto folders = FormatFacts::defaultFolders (plugins);
             shell ("rm -rf " + quoted (folders[Format::VST3].getChildFile ("Glass Tundra Lights.vst3")) + " "
                    + quoted (folders[Format::CLAP].getChildFile ("Glass Tundra Lights.clap")) + " "
                    + quoted (folders[Format::AAX].getChildFile ("Glass Tundra Lights.aaxplugin")));

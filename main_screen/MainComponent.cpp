@@ -148,7 +148,7 @@ void MainComponent::appendToLog (const ActionReport& report) const
         LogFile::appendKeepingRecent (scope.logFile(), lines, largestLog);
 }
 
-PluginFolders MainComponent::foldersInForce() const
+FoldersInForce MainComponent::foldersInForce() const
 {
     return { { formatFolders }, noFolderReasons, settingsWarnings };
 }

@@ -5,7 +5,7 @@
 #include "install/pass/ActionReport.h"
 #include "install/scope/InstallScope.h"
 #include "install/item/InstalledState.h"
-#include "install/model/PluginFormats.h"
+#include "install/model/FormatFacts.h"
 #include "theme/CustomLookAndFeel.h"
 #include "theme/TransparentButton.h"
 
@@ -132,7 +132,7 @@ private:
     // The window's record of its passes stays small: past this it starts a new file.
     static constexpr juce::int64 largestLog = 1024 * 1024;
 
-    PluginFolders foldersInForce() const;
+    FoldersInForce foldersInForce() const;
     void appendToLog (const ActionReport&) const;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainComponent)

@@ -11,7 +11,7 @@ juce::Result LogFile::append (const juce::String& path, const juce::String& line
     return stream.getStatus();
 }
 
-// The window's log lies in the maker's folder under ProgramData, which only administrators
+// The window's log lies in the settings folder under ProgramData, which only administrators
 // may write, or in the running user's own local application data: no other user can race a
 // path there, so the path may be used.
 juce::Result LogFile::appendKeepingRecent (const juce::File& file, const juce::String& lines, juce::int64 limit)

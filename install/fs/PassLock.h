@@ -6,13 +6,13 @@
 
 // One install, uninstall or start-up clean-up at a time on the whole machine, across
 // processes: every installer of the maker shares the staging names below the plug-in
-// folders. The lock is a file in the maker's folder, which only the administrator
+// folders. The lock is a file in the settings folder, which only the administrator
 // can write; it is released when this object goes, or when its process ends.
 class PassLock final
 {
 public:
     // Waits up to `wait` for a pass of another process to end.
-    PassLock (const juce::File& makerFolder, juce::RelativeTime wait);
+    PassLock (const juce::File& settingsFolder, juce::RelativeTime wait);
     ~PassLock();
 
     bool isHeld() const { return held; }

@@ -3,7 +3,7 @@
 #include "ArchiveInstaller.h"
 #include "install/fs/FolderHandle.h"
 #include "install/archive/PeVersionReader.h"
-#include "install/model/PluginFormats.h"
+#include "install/model/FormatFacts.h"
 #include "install/fs/RegularFileReader.h"
 
 #include <cerrno>
@@ -17,7 +17,7 @@ InstalledState::InstalledState (const juce::String& name, const PerFormat<juce::
 
 juce::String InstalledState::installedFileName (Format format) const
 {
-    return productName + PluginFormats::extensionOf (format);
+    return productName + FormatFacts::extensionOf (format);
 }
 
 juce::File InstalledState::installTarget (Format format) const

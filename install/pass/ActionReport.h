@@ -41,8 +41,8 @@ struct ActionReport
         juce::String leftAsItIs;     // verify, status --verify: why a pass would leave the item as it is
     };
 
-    // What a pass's clean-up had to leave.
-    struct Leftover
+    // What a pass's clean-up had to leave, and in which format's folder.
+    struct FormatLeftover
     {
         Format format = Format::VST3;
         juce::File path;
@@ -54,19 +54,19 @@ struct ActionReport
     juce::String scope;        // "machine" or "user"
     bool verifyAsked = false;  // status --verify
     std::vector<Entry> entries;
-    std::vector<Leftover> leftovers;
+    std::vector<FormatLeftover> leftovers;
     juce::StringArray warnings;  // what was wrong beyond the formats (a settings file that cannot be read)
 
     // Each format's state, and with verifyAsked whether its item is intact.
-    static ActionReport ofStatus (const InstallScope&, const PluginFolders&, const InstalledState&, bool verifyAsked,
+    static ActionReport ofStatus (const InstallScope&, const FoldersInForce&, const InstalledState&, bool verifyAsked,
                                   const PerFormat<ItemVerifier::Report>& verified);
 
     // Each wanted format's comparison with the carried archive.
-    static ActionReport ofVerify (const InstallScope&, const PluginFolders&, const InstalledState&,
+    static ActionReport ofVerify (const InstallScope&, const FoldersInForce&, const InstalledState&,
                                   const PerFormat<bool>& wanted, const PerFormat<ItemVerifier::Report>& verified);
 
     // What a pass did for each wanted format; a busy pass fails each with the same reason.
-    static ActionReport ofPass (const InstallScope&, const PluginFolders&, const InstalledState&, InstallPass::Mode,
+    static ActionReport ofPass (const InstallScope&, const FoldersInForce&, const InstalledState&, InstallPass::Mode,
                                 const PerFormat<bool>& wanted, const InstallPass::Result&);
 
     // Why a pass did nothing while another held the scope's lock beyond the wait.

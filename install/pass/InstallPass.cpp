@@ -55,9 +55,9 @@ bool InstallPass::Result::allSucceeded() const
         && std::none_of (outcomes.begin(), outcomes.end(), [] (auto outcome) { return outcome == Outcome::failed; });
 }
 
-InstallPass::InstallPass (const juce::File& maker, const juce::String& name, const PerFormat<juce::File>& formatFolders,
-                          const Archives& carried)
-    : lockWait (PassLock::defaultWait()), makerFolder (maker), productName (name), folders (formatFolders),
+InstallPass::InstallPass (const juce::File& settings, const juce::String& name,
+                          const PerFormat<juce::File>& formatFolders, const Archives& carried)
+    : lockWait (PassLock::defaultWait()), settingsFolder (settings), productName (name), folders (formatFolders),
       archives (carried)
 {
 }
@@ -65,7 +65,7 @@ InstallPass::InstallPass (const juce::File& maker, const juce::String& name, con
 InstallPass::Result InstallPass::run (const PerFormat<bool>& selected, Mode mode, bool force) const
 {
     Result result;
-    const PassLock lock (makerFolder, lockWait);
+    const PassLock lock (settingsFolder, lockWait);
 
     // A lock that cannot even be made is no other pass at work: every named format fails
     // with the reason, and a retry would find the same.
@@ -166,7 +166,7 @@ PerFormat<ItemVerifier::Report> InstallPass::verify (const PerFormat<bool>& sele
 InstallPass::Cleanup InstallPass::removeLeftovers() const
 {
     Cleanup cleanup;
-    const PassLock lock (makerFolder, lockWait);
+    const PassLock lock (settingsFolder, lockWait);
 
     if (! lock.isHeld())
     {

@@ -54,9 +54,9 @@ public:
 
     using Archives = PerFormat<Archive>;
 
-    // makerFolder holds the lock shared with every other pass; archives are what the pass
+    // settingsFolder holds the lock shared with every other pass; archives are what the pass
     // installs and verifies against, by format (the program passes the ones it carries).
-    InstallPass (const juce::File& makerFolder, const juce::String& productName,
+    InstallPass (const juce::File& settingsFolder, const juce::String& productName,
                  const PerFormat<juce::File>& formatFolders, const Archives& archives);
 
     // With force false, an install leaves an intact item as it is (see ItemVerifier) and
@@ -87,7 +87,7 @@ private:
     PerFormat<ItemVerifier::Report> verify (const PerFormat<bool>& selected, const InstalledState&,
                                             ItemVerifier::Depth) const;
 
-    const juce::File makerFolder;
+    const juce::File settingsFolder;
     const juce::String productName;
     const PerFormat<juce::File> folders;
     const Archives archives;

@@ -1,30 +1,30 @@
 #include "InstallScope.h"
 
 #include "install/fs/PassLock.h"
-#include "install/model/PluginFormats.h"
+#include "install/model/FormatFacts.h"
 #include "SettingsFile.h"
 #include "install/text/TextDecoding.h"
 
-InstallScope::InstallScope (Kind kind, const juce::File& maker, const PerFormat<juce::File>& defaultFolders,
+InstallScope::InstallScope (Kind kind, const juce::File& settings, const PerFormat<juce::File>& defaultFolders,
                             const juce::File& home)
-    : scopeKind (kind), makerFolder (maker), defaults (defaultFolders), tildeHome (home)
+    : scopeKind (kind), scopeSettingsFolder (settings), defaults (defaultFolders), tildeHome (home)
 {
 }
 
 InstallScope InstallScope::machine (const juce::File& applicationData, const juce::File& pluginBase)
 {
-    return { Kind::machine, SettingsFile::makerFolder (applicationData), PluginFormats::defaultFolders (pluginBase),
+    return { Kind::machine, SettingsFile::makerFolderIn (applicationData), FormatFacts::defaultFolders (pluginBase),
              SettingsFile::machineHome() };
 }
 
 InstallScope InstallScope::user (const juce::File& configuration, const juce::File& base, const juce::File& home)
 {
-    return { Kind::user, SettingsFile::makerFolder (configuration), PluginFormats::userFolders (base), home };
+    return { Kind::user, SettingsFile::makerFolderIn (configuration), FormatFacts::userFolders (base), home };
 }
 
 juce::File InstallScope::settingsFile() const
 {
-    return makerFolder.getChildFile (SettingsFile::fileName);
+    return scopeSettingsFolder.getChildFile (SettingsFile::fileName);
 }
 
 InstallScope InstallScope::withLogFolder (const juce::File& folder) const
@@ -41,13 +41,13 @@ juce::File InstallScope::logFile() const
 
 juce::File InstallScope::lockFile() const
 {
-    return makerFolder.getChildFile (PassLock::fileName);
+    return scopeSettingsFolder.getChildFile (PassLock::fileName);
 }
 
-PluginFolders InstallScope::folders (bool createSettings) const
+FoldersInForce InstallScope::folders (bool createSettings) const
 {
-    auto found = createSettings ? SettingsFile::loadOrCreate (makerFolder, defaults, tildeHome, isMachineWide())
-                                : SettingsFile::read (makerFolder, defaults, tildeHome);
+    auto found = createSettings ? SettingsFile::loadOrCreate (scopeSettingsFolder, defaults, tildeHome, isMachineWide())
+                                : SettingsFile::read (scopeSettingsFolder, defaults, tildeHome);
 
     for (auto format : allFormats)
     {

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "install/model/PluginFolders.h"
+#include "install/model/FoldersInForce.h"
 
 #include <juce_core/juce_core.h>
 
 // Where one kind of install goes and what it needs: for everyone on the machine, or for
-// one account alone. It owns the maker folder with the settings file and the pass lock,
+// one account alone. It owns the settings folder with the settings file and the pass lock,
 // the plug-in folder of each format, the formats it offers, and whether a pass needs
 // administrator (root) rights. The window and the command line both take one, made at
 // start-up; neither works out a folder of its own.
@@ -18,11 +18,11 @@ public:
         user
     };
 
-    // For everyone: the maker folder inside applicationData, the default plug-in folders
+    // For everyone: the settings folder inside applicationData, the default plug-in folders
     // below pluginBase; "~" in the shared settings is root's own home.
     static InstallScope machine (const juce::File& applicationData, const juce::File& pluginBase);
 
-    // For one account: its maker folder inside its configuration folder, its plug-in
+    // For one account: its settings folder inside its configuration folder, its plug-in
     // folders below base (the home; on Windows the local application data), and "~" in
     // its settings file is home.
     static InstallScope user (const juce::File& configuration, const juce::File& base, const juce::File& home);
@@ -44,8 +44,8 @@ public:
     // A pass of the machine scope writes where only root (an administrator) may.
     bool needsRights() const { return isMachineWide(); }
 
-    // The maker folder: it holds the settings file and the lock every pass of the scope takes.
-    const juce::File& settingsFolder() const { return makerFolder; }
+    // The maker's folder that holds the settings file and the lock every pass of the scope takes.
+    const juce::File& settingsFolder() const { return scopeSettingsFolder; }
     juce::File settingsFile() const;
     juce::File lockFile() const;
 
@@ -62,7 +62,7 @@ public:
     // The folder of each format in force: the settings file's, else the defaults (written
     // into a new settings file when createSettings). A format the scope does not offer has
     // no folder, whatever the file names, and says why.
-    PluginFolders folders (bool createSettings) const;
+    FoldersInForce folders (bool createSettings) const;
 
     bool offers (Format format) const { return isMachineWide() || format != Format::AAX; }
 
@@ -70,10 +70,11 @@ public:
     juce::String whyNotOffered (Format format) const;
 
 private:
-    InstallScope (Kind, const juce::File& makerFolder, const PerFormat<juce::File>& defaults, const juce::File& home);
+    InstallScope (Kind, const juce::File& settingsFolder, const PerFormat<juce::File>& defaults,
+                  const juce::File& home);
 
     Kind scopeKind;
-    juce::File makerFolder;
+    juce::File scopeSettingsFolder;
     PerFormat<juce::File> defaults;
     juce::File tildeHome;
     juce::File logFolder;

@@ -1,7 +1,7 @@
 #include "InstallScope.h"
 
 #include "SettingsFile.h"
-#include "install/model/PluginFormats.h"
+#include "install/model/FormatFacts.h"
 #include "install/text/TextDecoding.h"
 
 #include <pwd.h>
@@ -47,7 +47,7 @@ juce::File configurationFolder()
 InstallScope InstallScope::thisMachine()
 {
     auto scope = machine (juce::File::getSpecialLocation (juce::File::commonApplicationDataDirectory),
-                          PluginFormats::platformBase());
+                          FormatFacts::platformBase());
     scope.logFolder = juce::File ("/var/log/tovin-drift");
     return scope;
 }
@@ -67,6 +67,6 @@ InstallScope InstallScope::thisUser()
     const auto state = environmentFolder ("XDG_STATE_HOME");
 
     if (state.has_value() || home != juce::File())
-        scope.logFolder = SettingsFile::makerFolder (state.value_or (home.getChildFile (".local/state")));
+        scope.logFolder = SettingsFile::makerFolderIn (state.value_or (home.getChildFile (".local/state")));
     return scope;
 }

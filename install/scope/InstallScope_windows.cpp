@@ -1,15 +1,15 @@
 #include "InstallScope.h"
 
 #include "SettingsFile.h"
-#include "install/model/PluginFormats.h"
+#include "install/model/FormatFacts.h"
 #include "install/text/TextDecoding.h"
 #include "platform/windows/WindowsPlatform.h"
 
 InstallScope InstallScope::thisMachine()
 {
     auto scope = machine (juce::File::getSpecialLocation (juce::File::commonApplicationDataDirectory),
-                          PluginFormats::platformBase());
-    scope.logFolder = scope.makerFolder;
+                          FormatFacts::platformBase());
+    scope.logFolder = scope.scopeSettingsFolder;
     return scope;
 }
 
@@ -30,6 +30,6 @@ InstallScope InstallScope::thisUser()
     };
     auto scope = user (known (WindowsPlatform::KnownFolder::roamingAppData),
                        known (WindowsPlatform::KnownFolder::userProgramFilesCommon), accountHome());
-    scope.logFolder = SettingsFile::makerFolder (known (WindowsPlatform::KnownFolder::localAppData));
+    scope.logFolder = SettingsFile::makerFolderIn (known (WindowsPlatform::KnownFolder::localAppData));
     return scope;
 }

@@ -75,7 +75,7 @@ juce::File folderNamed (const juce::String& path, const juce::File& home, juce::
 
 const juce::String SettingsFile::fileName { "PluginManagerSettings.txt" };
 
-std::optional<PluginFolders> SettingsFile::readFolders (const juce::MemoryBlock& content, const juce::File& home)
+std::optional<FoldersInForce> SettingsFile::readFolders (const juce::MemoryBlock& content, const juce::File& home)
 {
     const auto text = TextDecoding::decodeFile (content);
 
@@ -87,7 +87,7 @@ std::optional<PluginFolders> SettingsFile::readFolders (const juce::MemoryBlock&
     if (root == nullptr)
         return std::nullopt;
 
-    PluginFolders folders;
+    FoldersInForce folders;
 
     for (auto format : allFormats)
     {
@@ -112,9 +112,9 @@ juce::XmlElement SettingsFile::makeDocument (const PerFormat<juce::File>& folder
     return settings;
 }
 
-juce::File SettingsFile::makerFolder (const juce::File& applicationData)
+juce::File SettingsFile::makerFolderIn (const juce::File& base)
 {
-    return applicationData.getChildFile ("Tovin Drift");
+    return base.getChildFile ("Tovin Drift");
 }
 
 namespace
@@ -122,32 +122,32 @@ namespace
 // Larger than any settings file a person writes, and bounded all the same.
 constexpr size_t largestFile = 256 * 1024 * 1024;
 
-std::optional<PluginFolders> readFile (const juce::File& makerFolder, const juce::File& home)
+std::optional<FoldersInForce> readFile (const juce::File& settingsFolder, const juce::File& home)
 {
     // Only a regular file is read, never through a link, and never a FIFO that would wait.
-    const auto content = RegularFileReader::readAll (makerFolder, SettingsFile::fileName, largestFile);
+    const auto content = RegularFileReader::readAll (settingsFolder, SettingsFile::fileName, largestFile);
     return content.has_value() ? SettingsFile::readFolders (*content, home) : std::nullopt;
 }
 
 // A file that is there but is no settings file leaves the defaults in force, and says so.
-PluginFolders defaultsInstead (const juce::File& settingsFile, const PerFormat<juce::File>& defaults)
+FoldersInForce defaultsInstead (const juce::File& settingsFile, const PerFormat<juce::File>& defaults)
 {
-    PluginFolders folders { defaults };
+    FoldersInForce folders { defaults };
     folders.warnings.add ("the settings file " + settingsFile.getFullPathName()
                           + " cannot be read as settings; the default folders are in force");
     return folders;
 }
 }  // namespace
 
-PluginFolders SettingsFile::read (const juce::File& makerFolder, const PerFormat<juce::File>& defaults,
-                                  const juce::File& home)
+FoldersInForce SettingsFile::read (const juce::File& settingsFolder, const PerFormat<juce::File>& defaults,
+                                   const juce::File& home)
 {
-    const auto settingsFile = makerFolder.getChildFile (fileName);
+    const auto settingsFile = settingsFolder.getChildFile (fileName);
 
     if (! RegularFileReader::anythingAt (settingsFile))
         return { defaults };
 
-    if (auto folders = readFile (makerFolder, home))
+    if (auto folders = readFile (settingsFolder, home))
         return *folders;
 
     return defaultsInstead (settingsFile, defaults);
@@ -155,17 +155,17 @@ PluginFolders SettingsFile::read (const juce::File& makerFolder, const PerFormat
 
 // Every installer of the maker shares one settings file naming the plug-in folders:
 // read it when it is there, otherwise write it with the folders in force now.
-PluginFolders SettingsFile::loadOrCreate (const juce::File& makerFolder, const PerFormat<juce::File>& defaults,
-                                          const juce::File& home, bool machineWide)
+FoldersInForce SettingsFile::loadOrCreate (const juce::File& settingsFolder, const PerFormat<juce::File>& defaults,
+                                           const juce::File& home, bool machineWide)
 {
-    const auto settingsFile = makerFolder.getChildFile (fileName);
+    const auto settingsFile = settingsFolder.getChildFile (fileName);
 
-    if (! prepareMakerFolder (makerFolder, machineWide))
+    if (! prepareSettingsFolder (settingsFolder, machineWide))
         return { defaults };
 
     if (RegularFileReader::anythingAt (settingsFile))
     {
-        const auto folders = readFile (makerFolder, home);
+        const auto folders = readFile (settingsFolder, home);
 
         if (! folders.has_value())
             return defaultsInstead (settingsFile, defaults);
@@ -179,10 +179,10 @@ PluginFolders SettingsFile::loadOrCreate (const juce::File& makerFolder, const P
         return *folders;
     }
 
-    // On a fresh machine the maker's folder does not exist yet. It lies in the machine-wide
+    // On a fresh machine the settings folder does not exist yet. It lies in the machine-wide
     // application-data folder, which only root may write, or in the user's own
     // configuration folder, written as that user, so a path is safe here.
-    makerFolder.createDirectory();
+    settingsFolder.createDirectory();
     makeDocument (defaults).writeTo (settingsFile, juce::XmlElement::TextFormat());
     return { defaults };
 }

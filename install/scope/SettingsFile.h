@@ -1,6 +1,6 @@
 #pragma once
 
-#include "install/model/PluginFolders.h"
+#include "install/model/FoldersInForce.h"
 #include <juce_core/juce_core.h>
 
 #include <optional>
@@ -17,7 +17,7 @@ public:
     // A path that starts with "~" lies in home ("~" alone or "~/..."), never in a folder
     // the environment names; "~name", or any "~" where home is empty, gives no folder.
     // A path that is not absolute gives no folder either, with its reason.
-    static std::optional<PluginFolders> readFolders (const juce::MemoryBlock& content, const juce::File& home = {});
+    static std::optional<FoldersInForce> readFolders (const juce::MemoryBlock& content, const juce::File& home = {});
 
     // What "~" means in the machine-wide settings: the home of root's own account, as the
     // account database names it, since machine-wide passes run as root.
@@ -26,8 +26,9 @@ public:
     // The document a first start writes, naming the folders in force.
     static juce::XmlElement makeDocument (const PerFormat<juce::File>& folders);
 
-    // The maker's folder, which holds the file, inside the machine-wide application data.
-    static juce::File makerFolder (const juce::File& applicationData);
+    // The maker's folder inside a base folder: the settings folder inside the application
+    // data (or an account's configuration folder), a log folder inside a state folder.
+    static juce::File makerFolderIn (const juce::File& base);
 
     // The folders in force: the file's when it is there, otherwise the defaults, which a
     // first start writes into a new file for every later installer.
@@ -35,12 +36,12 @@ public:
     // protection of the shared one.
     // A file that is there but cannot be read as settings leaves the defaults, untouched,
     // with a warning that says so.
-    static PluginFolders loadOrCreate (const juce::File& makerFolder, const PerFormat<juce::File>& defaults,
-                                       const juce::File& home = {}, bool machineWide = true);
+    static FoldersInForce loadOrCreate (const juce::File& settingsFolder, const PerFormat<juce::File>& defaults,
+                                        const juce::File& home = {}, bool machineWide = true);
 
     // The same folders, reading only: a missing file leaves the defaults and writes nothing.
-    static PluginFolders read (const juce::File& makerFolder, const PerFormat<juce::File>& defaults,
-                               const juce::File& home = {});
+    static FoldersInForce read (const juce::File& settingsFolder, const PerFormat<juce::File>& defaults,
+                                const juce::File& home = {});
 
     // Elements nested deeper than this are not a settings file but an attack on the
     // framework's XML reader, which descends once per level.
@@ -51,9 +52,9 @@ public:
     static constexpr int longestPath = 32767;
 
 private:
-    // Readies the maker's folder for the settings file to be made or used in; false when
+    // Readies the settings folder for the settings file to be made or used in; false when
     // it must not be (the defaults then stay in force).
-    static bool prepareMakerFolder (const juce::File& makerFolder, bool machineWide);
+    static bool prepareSettingsFolder (const juce::File& settingsFolder, bool machineWide);
 
     SettingsFile() = delete;
 };

@@ -16,9 +16,9 @@ juce::File SettingsFile::machineHome()
     return home.has_value() && home->startsWithChar ('/') ? juce::File (*home) : juce::File();
 }
 
-// The maker's folder lies in root's or the user's own folders, which no one else may
+// The settings folder lies in root's or the user's own folders, which no one else may
 // write: it is used as it is.
-bool SettingsFile::prepareMakerFolder (const juce::File&, bool)
+bool SettingsFile::prepareSettingsFolder (const juce::File&, bool)
 {
     return true;
 }

@@ -9,7 +9,7 @@ juce::File SettingsFile::machineHome()
 
 // Made, or taken over, so that only administrators and SYSTEM may write it; one that
 // cannot be (a link in its place) is not used, and the defaults stay in force.
-bool SettingsFile::prepareMakerFolder (const juce::File& makerFolder, bool machineWide)
+bool SettingsFile::prepareSettingsFolder (const juce::File& settingsFolder, bool machineWide)
 {
-    return ! machineWide || WindowsPlatform::createMakerFolder (makerFolder.getFullPathName().toStdString());
+    return ! machineWide || WindowsPlatform::createSettingsFolder (settingsFolder.getFullPathName().toStdString());
 }

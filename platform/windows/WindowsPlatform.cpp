@@ -113,7 +113,7 @@ struct LocalFreer
 // Owned by the administrators. SYSTEM and administrators: full control; users: read,
 // list and execute. Passed on to everything created inside; nothing inherited from
 // ProgramData, whose own list lets every user create files and folders there.
-constexpr char makerFolderAccess[] = "O:BAD:P(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)(A;OICI;FRFX;;;BU)";
+constexpr char settingsFolderAccess[] = "O:BAD:P(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)(A;OICI;FRFX;;;BU)";
 
 /** Opens a plain folder or a plain file, never a link or junction nor what it points to:
     refused by its attributes before the open, and by the handle's after it (Windows opens
@@ -151,13 +151,13 @@ bool leadsNowhere (FILE* stream)
 }
 }  // namespace
 
-bool WindowsPlatform::createMakerFolder (const std::string& path)
+bool WindowsPlatform::createSettingsFolder (const std::string& path)
 {
     const auto widePath = wide (path);
     PSECURITY_DESCRIPTOR descriptor = nullptr;
 
     if (widePath.empty()
-        || ! ConvertStringSecurityDescriptorToSecurityDescriptorA (makerFolderAccess, SDDL_REVISION_1, &descriptor,
+        || ! ConvertStringSecurityDescriptorToSecurityDescriptorA (settingsFolderAccess, SDDL_REVISION_1, &descriptor,
                                                                    nullptr))
         return false;
 
@@ -183,9 +183,9 @@ bool WindowsPlatform::createMakerFolder (const std::string& path)
                == ERROR_SUCCESS;
 }
 
-std::string WindowsPlatform::makerFolderAccessList()
+std::string WindowsPlatform::settingsFolderAccessList()
 {
-    return makerFolderAccess;
+    return settingsFolderAccess;
 }
 
 bool WindowsPlatform::attachToParentConsole()

@@ -10,14 +10,14 @@
 // framework. Paths and texts are UTF-8.
 namespace WindowsPlatform
 {
-/** Creates the maker's folder (its parent must exist) or takes over the one that is there,
+/** Creates the settings folder (its parent must exist) or takes over the one that is there,
     and gives it an access list of its own: SYSTEM and administrators full control, users
     read and execute only, nothing inherited from the parent. Refuses a link or junction in
     its place. True when the folder exists with that list afterwards. */
-bool createMakerFolder (const std::string& path);
+bool createSettingsFolder (const std::string& path);
 
-/** The owner and access list createMakerFolder gives, in the security descriptor language. */
-std::string makerFolderAccessList();
+/** The owner and access list createSettingsFolder gives, in the security descriptor language. */
+std::string settingsFolderAccessList();
 
 /** For a GUI-subsystem program started from a console: attaches to the caller's console
     and points standard output and error at it, unless they already lead somewhere

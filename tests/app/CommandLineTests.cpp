@@ -4,7 +4,7 @@
 #include "install/fs/FailureReason.h"
 #include "install/fs/LogFile.h"
 #include "install/fs/PassLock.h"
-#include "install/model/PluginFormats.h"
+#include "install/model/FormatFacts.h"
 #include "install/scope/SettingsFile.h"
 
 #include <catch2/catch_test_macros.hpp>
@@ -117,7 +117,7 @@ TEST_CASE ("Every refusal and failure says its true cause, and --json always pri
     const auto config = scratch / "config";
     const CommandLineRunner::Context context { InstallScope::machine (scratch.applicationData(), scratch.pluginBase()),
                                                InstallScope::user (config, scratch / "home", scratch / "home"), true };
-    const auto makerFolder = context.machine.settingsFolder();
+    const auto settingsFolder = context.machine.settingsFolder();
 
     const auto run = [&] (const juce::String& line, const CommandLineRunner::Context& with)
     {
@@ -128,11 +128,11 @@ TEST_CASE ("Every refusal and failure says its true cause, and --json always pri
 
     SECTION ("a maker folder or lock that cannot be made fails every named format; a held lock is busy")
     {
-        REQUIRE (ScratchFolder::write (makerFolder, "a file where the maker folder belongs"));
+        REQUIRE (ScratchFolder::write (settingsFolder, "a file where the maker folder belongs"));
         auto [code, out, err] = run ("--install vst3,clap", context);
         CHECK (code == CommandLine::someFormatFailed);
         CHECK ((out.contains ("VST3 install failed: ") && out.contains ("CLAP install failed: ")));
-        CHECK (out.contains (makerFolder.getFullPathName() + " is a file, not a folder"));
+        CHECK (out.contains (settingsFolder.getFullPathName() + " is a file, not a folder"));
 
         REQUIRE (ScratchFolder::write (config, "a file where the configuration folder belongs"));
         std::tie (code, out, err) = run ("--user --install vst3 --json", context);
@@ -140,9 +140,9 @@ TEST_CASE ("Every refusal and failure says its true cause, and --json always pri
         CHECK (juce::JSON::parse (out)[0]["reason"].toString().contains (config.getFullPathName()
                                                                          + " is a file, not a folder"));
 
-        REQUIRE (makerFolder.deleteFile());
-        REQUIRE (makerFolder.createDirectory());
-        const PassLock other (makerFolder, juce::RelativeTime());
+        REQUIRE (settingsFolder.deleteFile());
+        REQUIRE (settingsFolder.createDirectory());
+        const PassLock other (settingsFolder, juce::RelativeTime());
         REQUIRE (other.isHeld());
         std::tie (code, out, err) = run ("--install vst3 --json", context);
         CHECK (code == CommandLine::busy);
@@ -162,7 +162,7 @@ TEST_CASE ("Every refusal and failure says its true cause, and --json always pri
 
     SECTION ("a folder that is not absolute has none, with the reason; a broken settings file warns")
     {
-        REQUIRE (ScratchFolder::write (makerFolder.getChildFile (SettingsFile::fileName),
+        REQUIRE (ScratchFolder::write (settingsFolder.getChildFile (SettingsFile::fileName),
                                        "<Plugin_Manager_Settings VST3_Path=\"plugins/vst3\" "
                                        "CLAP_Path=\"/x/clap\" AAX_Path=\"/x/aax\"/>"));
         auto [code, out, err] = run ("--install vst3", context);
@@ -170,16 +170,17 @@ TEST_CASE ("Every refusal and failure says its true cause, and --json always pri
         CHECK (out.contains ("VST3 install failed: not an absolute path: plugins/vst3"));
         CHECK_FALSE (juce::File::getCurrentWorkingDirectory().getChildFile ("plugins").exists());
 
-        REQUIRE (ScratchFolder::write (makerFolder.getChildFile (SettingsFile::fileName), "not XML"));
+        REQUIRE (ScratchFolder::write (settingsFolder.getChildFile (SettingsFile::fileName), "not XML"));
         const auto log = scratch / "passes.log";
         std::tie (code, out, err) = run ("--status --json --log " + log.getFullPathName(), context);
-        const auto warning = "the settings file " + makerFolder.getChildFile (SettingsFile::fileName).getFullPathName()
+        const auto warning = "the settings file "
+                           + settingsFolder.getChildFile (SettingsFile::fileName).getFullPathName()
                            + " cannot be read as settings; the default folders are in force";
         CHECK (juce::JSON::parse (out)[0]["warnings"][0] == warning);
         CHECK (err.contains ("warning: " + warning));
         CHECK (log.loadFileAsString().contains (" warning " + warning));
         CHECK (std::get<1> (run ("--status", context)).contains ("warning: " + warning));
-        CHECK (makerFolder.getChildFile (SettingsFile::fileName).loadFileAsString() == "not XML");
+        CHECK (settingsFolder.getChildFile (SettingsFile::fileName).loadFileAsString() == "not XML");
     }
 }
 
@@ -187,13 +188,13 @@ TEST_CASE ("A second pass waits for the first, then fails plainly", "[install][l
 {
     TestInstaller installer;
     installer.start();
-    const auto makerFolder = installer.screen->settingsFolder;
+    const auto settingsFolder = installer.screen->settingsFolder;
 
     SECTION ("the window's notice reports failure, nothing is touched and the selection stays")
     {
-        const PassLock other (makerFolder, juce::RelativeTime());
+        const PassLock other (settingsFolder, juce::RelativeTime());
         REQUIRE (other.isHeld());
-        CHECK_FALSE (PassLock (makerFolder, juce::RelativeTime::milliseconds (100)).isHeld());
+        CHECK_FALSE (PassLock (settingsFolder, juce::RelativeTime::milliseconds (100)).isHeld());
 
         const auto started = juce::Time::getMillisecondCounter();
         CHECK_FALSE (installer.pass ({ 0 }));
@@ -205,7 +206,7 @@ TEST_CASE ("A second pass waits for the first, then fails plainly", "[install][l
     SECTION ("once the other pass ends, the next one goes ahead")
     {
         {
-            const PassLock other (makerFolder, juce::RelativeTime());
+            const PassLock other (settingsFolder, juce::RelativeTime());
             REQUIRE (other.isHeld());
         }
 
@@ -216,11 +217,11 @@ TEST_CASE ("A second pass waits for the first, then fails plainly", "[install][l
     {
         const auto victim = installer.scratch / "victim.txt";
         REQUIRE (ScratchFolder::write (victim, "root's own"));
-        const auto lockFile = makerFolder.getChildFile (PassLock::fileName);
+        const auto lockFile = settingsFolder.getChildFile (PassLock::fileName);
         REQUIRE (lockFile.deleteFile());
         REQUIRE (victim.createSymbolicLink (lockFile, true));
 
-        const PassLock refused (makerFolder, juce::RelativeTime());
+        const PassLock refused (settingsFolder, juce::RelativeTime());
         CHECK_FALSE (refused.isHeld());
         CHECK (refused.problem().contains ("is a link, not a plain file"));
         CHECK_FALSE (installer.pass ({ 0 }));
@@ -252,7 +253,7 @@ TEST_CASE ("Status without a settings file shows the defaults and writes nothing
     REQUIRE (lines.size() == 3);
     CHECK (lines[1]
            == "CLAP  NOT INSTALLED         "
-                  + PluginFormats::defaultFolders (scratch.pluginBase())[Format::CLAP]
+                  + FormatFacts::defaultFolders (scratch.pluginBase())[Format::CLAP]
                         .getChildFile ("Glass Tundra Lights.clap")
                         .getFullPathName());
 }

@@ -1,5 +1,5 @@
 #include "InstallerIdentity.h"
-#include "install/model/PluginFormats.h"
+#include "install/model/FormatFacts.h"
 #include "helpers/MessagePump.h"
 #include "helpers/TestInstaller.h"
 
@@ -56,10 +56,10 @@ TEST_CASE ("The main screen is built with its named transparent buttons", "[cons
         CHECK (screen.productName == "Glass Tundra Lights");
         CHECK (screen.productVersion == "1.0.12");
         CHECK (screen.installTarget (0)
-               == PluginFormats::defaultFolders (installer.scratch.pluginBase())[Format::VST3].getChildFile (
+               == FormatFacts::defaultFolders (installer.scratch.pluginBase())[Format::VST3].getChildFile (
                    "Glass Tundra Lights.vst3"));
         CHECK (screen.installTarget (2)
-               == PluginFormats::defaultFolders (installer.scratch.pluginBase())[Format::AAX].getChildFile (
+               == FormatFacts::defaultFolders (installer.scratch.pluginBase())[Format::AAX].getChildFile (
                    "Glass Tundra Lights.aaxplugin"));
         CHECK (screen.manualUrl.toString (false)
                == "https://docs.tovindrift.com/manuals/Glass_Tundra_Lights_Manual.pdf");

@@ -33,7 +33,7 @@ set(sources app/Main.cpp app/Elevation.cpp app/CommandLineRunner.cpp app/Command
     install/archive/Sha256_windows.cpp install/fs/ExtractedFile_windows.cpp install/fs/FailureReason_windows.cpp
     install/fs/FolderHandle_windows.cpp install/fs/LogFile_windows.cpp install/fs/PassLock_windows.cpp
     install/fs/RegularFileReader_windows.cpp install/fs/RemovalRule_windows.cpp install/item/ItemVerifier.cpp
-    install/item/ItemVerifierFile_windows.cpp install/model/PluginFormats_windows.cpp
+    install/item/ItemVerifierFile_windows.cpp install/model/FormatFacts_windows.cpp
     install/scope/InstallScope_windows.cpp install/scope/SettingsFile_windows.cpp install/text/NativeName_windows.cpp
     main_screen/MainComponent.cpp panels/panel_scope.cpp)
 

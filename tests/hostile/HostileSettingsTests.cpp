@@ -1,6 +1,6 @@
 // Settings files that others may have written or broken: whatever is in the file,
 // the program starts and follows the rules for what it can read.
-#include "install/model/PluginFormats.h"
+#include "install/model/FormatFacts.h"
 #include "install/scope/SettingsFile.h"
 #include "helpers/Mounts.h"
 #include "helpers/OtherUsers.h"
@@ -25,7 +25,7 @@ MainComponent& startWith (TestInstaller& installer, const juce::String& text)
 
 bool keptDefaults (TestInstaller& installer)
 {
-    return installer.screen->formatFolders == PluginFormats::defaultFolders (installer.scratch.pluginBase());
+    return installer.screen->formatFolders == FormatFacts::defaultFolders (installer.scratch.pluginBase());
 }
 }  // namespace
 

@@ -352,7 +352,7 @@ Grants grantsOf (const ACL& dacl)
 void checkAccessListMeaning()
 {
     PSECURITY_DESCRIPTOR descriptor = nullptr;
-    ConvertStringSecurityDescriptorToSecurityDescriptorA (WindowsPlatform::makerFolderAccessList().c_str(),
+    ConvertStringSecurityDescriptorToSecurityDescriptorA (WindowsPlatform::settingsFolderAccessList().c_str(),
                                                           SDDL_REVISION_1, &descriptor, nullptr);
     SECURITY_ATTRIBUTES attributes { sizeof (attributes), descriptor, FALSE };
     const auto event = descriptor != nullptr ? CreateEventW (&attributes, TRUE, FALSE, nullptr) : nullptr;
@@ -423,7 +423,7 @@ void openToEveryone (const std::string& folder)
     LocalFree (open);
 }
 
-void checkMakerFolder (const std::string& scratch)
+void checkSettingsFolder (const std::string& scratch)
 {
     checkAccessListMeaning();
 
@@ -435,7 +435,7 @@ void checkMakerFolder (const std::string& scratch)
     RemoveDirectoryW (wide (folder).c_str());
 
     // Below ProgramData everyone gets a list that lets them write; the folder must not keep it.
-    const auto created = WindowsPlatform::createMakerFolder (folder);
+    const auto created = WindowsPlatform::createSettingsFolder (folder);
     check (created && (attributesOf (wide (folder)) & FILE_ATTRIBUTE_DIRECTORY) && ! everyoneMayWrite (folder),
            "maker folder: created, and everyone may not write it");
 
@@ -443,7 +443,7 @@ void checkMakerFolder (const std::string& scratch)
     CreateDirectoryW (wide (folder).c_str(), nullptr);
     openToEveryone (folder);
     const auto wasOpen = everyoneMayWrite (folder);
-    check (wasOpen && WindowsPlatform::createMakerFolder (folder) && ! everyoneMayWrite (folder),
+    check (wasOpen && WindowsPlatform::createSettingsFolder (folder) && ! everyoneMayWrite (folder),
            "maker folder: one that everyone could write is taken over and closed");
     RemoveDirectoryW (wide (folder).c_str());
 
@@ -452,15 +452,15 @@ void checkMakerFolder (const std::string& scratch)
     CreateDirectoryW (wide (elsewhere).c_str(), nullptr);
     openToEveryone (elsewhere);
     const auto linked = makeLink (wide (elsewhere), wide (folder));
-    check (linked && ! WindowsPlatform::createMakerFolder (folder) && everyoneMayWrite (elsewhere),
+    check (linked && ! WindowsPlatform::createSettingsFolder (folder) && everyoneMayWrite (elsewhere),
            "maker folder: a link in its place is refused, and what it points to keeps its list");
     removeLink (wide (folder));
     RemoveDirectoryW (wide (elsewhere).c_str());
 
     const auto plainFile = base + "\\a file";
     CloseHandle (CreateFileW (wide (plainFile).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
-    check (! WindowsPlatform::createMakerFolder (plainFile)
-               && ! WindowsPlatform::createMakerFolder (base + "\\no\\such"),
+    check (! WindowsPlatform::createSettingsFolder (plainFile)
+               && ! WindowsPlatform::createSettingsFolder (base + "\\no\\such"),
            "maker folder: a file in its place or a missing parent is a failure");
     DeleteFileW (wide (plainFile).c_str());
     RemoveDirectoryW (wide (folder).c_str());
@@ -545,7 +545,7 @@ int main (int argc, char** argv)
     if (argc > 2)
         checkVersions (argv[2]);
 
-    checkMakerFolder (windowsPath (argv[1]));
+    checkSettingsFolder (windowsPath (argv[1]));
     checkTemporaryScript();
     checkElevation();
     checkSha256();

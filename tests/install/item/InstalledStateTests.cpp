@@ -1,6 +1,6 @@
 #include "helpers/TestInstaller.h"
 #include "install/item/InstalledState.h"
-#include "install/model/PluginFormats.h"
+#include "install/model/FormatFacts.h"
 #include "install/scope/SettingsFile.h"
 
 #include <catch2/catch_test_macros.hpp>
@@ -209,7 +209,7 @@ TEST_CASE ("A FIFO in place of the settings file is not read or replaced", "[set
 {
     ScratchFolder scratch;
     const auto settings = scratch.settingsFile();
-    const auto defaults = PluginFormats::defaultFolders (scratch.pluginBase());
+    const auto defaults = FormatFacts::defaultFolders (scratch.pluginBase());
     REQUIRE (settings.getParentDirectory().createDirectory());
     REQUIRE (::mkfifo (settings.getFullPathName().toRawUTF8(), 0644) == 0);
 

@@ -1,5 +1,5 @@
 #include "install/scope/InstallScope.h"
-#include "install/model/PluginFormats.h"
+#include "install/model/FormatFacts.h"
 
 #include <catch2/catch_test_macros.hpp>
 

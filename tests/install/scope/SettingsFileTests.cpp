@@ -1,4 +1,4 @@
-#include "install/model/PluginFormats.h"
+#include "install/model/FormatFacts.h"
 #include "helpers/TestInstaller.h"
 #include "install/scope/SettingsFile.h"
 
@@ -25,7 +25,7 @@ TEST_CASE ("A first start writes the shared settings file with the default folde
     TestInstaller installer;
     installer.start();
 
-    const auto defaults = PluginFormats::defaultFolders (installer.scratch.pluginBase());
+    const auto defaults = FormatFacts::defaultFolders (installer.scratch.pluginBase());
     const auto path = [&defaults] (int index) { return defaults[formatAt (index)].getFullPathName(); };
     const auto written = installer.scratch.settingsFile().loadFileAsString();
 
@@ -91,7 +91,7 @@ TEST_CASE ("An existing settings file decides the plug-in folders", "[settings]"
         writeSettings (scratch, "not xml at all");
         installer.start();
 
-        CHECK (installer.folder (0) == PluginFormats::defaultFolders (scratch.pluginBase())[Format::VST3]);
+        CHECK (installer.folder (0) == FormatFacts::defaultFolders (scratch.pluginBase())[Format::VST3]);
         CHECK (scratch.settingsFile().loadFileAsString() == "not xml at all");
     }
 
@@ -142,5 +142,5 @@ TEST_CASE ("A folder where the settings file should be is left alone", "[setting
     installer.start();
 
     CHECK (installer.scratch.settingsFile().getChildFile ("inside.txt").loadFileAsString() == "kept");
-    CHECK (installer.folder (1) == PluginFormats::defaultFolders (installer.scratch.pluginBase())[Format::CLAP]);
+    CHECK (installer.folder (1) == FormatFacts::defaultFolders (installer.scratch.pluginBase())[Format::CLAP]);
 }

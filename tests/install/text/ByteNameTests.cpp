@@ -6,7 +6,7 @@
 #include "helpers/ScratchFolder.h"
 #include "install/fs/FolderHandle.h"
 #include "install/text/NativeName.h"
-#include "install/model/PluginFormats.h"
+#include "install/model/FormatFacts.h"
 #include "install/scope/SettingsFile.h"
 
 #include <catch2/catch_test_macros.hpp>
@@ -68,14 +68,14 @@ struct Commands
         return { code, out.str(), err.str() };
     }
 
-    juce::File vst3Folder() const { return PluginFormats::defaultFolders (scratch.pluginBase())[Format::VST3]; }
+    juce::File vst3Folder() const { return FormatFacts::defaultFolders (scratch.pluginBase())[Format::VST3]; }
     juce::File vst3Item() const { return vst3Folder().getChildFile ("Glass Tundra Lights.vst3"); }
 
     bool settingVst3 (const juce::File& makerBase, const juce::String& path) const
     {
         juce::XmlElement settings ("Plugin_Manager_Settings");
         settings.setAttribute ("VST3_Path", path);
-        return ScratchFolder::write (SettingsFile::makerFolder (makerBase).getChildFile (SettingsFile::fileName),
+        return ScratchFolder::write (SettingsFile::makerFolderIn (makerBase).getChildFile (SettingsFile::fileName),
                                      settings.toString());
     }
 };

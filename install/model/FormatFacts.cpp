@@ -1,4 +1,4 @@
-#include "PluginFormats.h"
+#include "FormatFacts.h"
 
 namespace
 {
@@ -14,17 +14,17 @@ juce::StringArray inFormatOrder (const PerFormat<const char*>& values)
 const juce::StringArray formatNames = inFormatOrder (names);
 const juce::StringArray formatExtensions = inFormatOrder (extensions);
 
-juce::String PluginFormats::nameOf (Format format)
+juce::String FormatFacts::nameOf (Format format)
 {
     return names[format];
 }
 
-juce::String PluginFormats::extensionOf (Format format)
+juce::String FormatFacts::extensionOf (Format format)
 {
     return extensions[format];
 }
 
-PerFormat<juce::File> PluginFormats::defaultFolders (const juce::File& base)
+PerFormat<juce::File> FormatFacts::defaultFolders (const juce::File& base)
 {
     return { base.getChildFile (formatFolderNames[0]), base.getChildFile (formatFolderNames[1]),
              base.getChildFile (formatFolderNames[2]) };

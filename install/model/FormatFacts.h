@@ -6,14 +6,14 @@
 #include <array>
 
 // The names of the formats and their items' file extensions, in format order, as the
-// window lists them (see PluginFormats::nameOf and extensionOf).
+// window lists them (see FormatFacts::nameOf and extensionOf).
 extern const juce::StringArray formatNames;
 extern const juce::StringArray formatExtensions;
 
-// Where each format's plug-ins live on this platform, when the shared settings file
-// names no other folder: the one table used for the first write of that file and for
-// the defaults.
-class PluginFormats final
+// What each format is on this platform: its name, its item's file extension, and where
+// its plug-ins live when the shared settings file names no other folder (the one table
+// used for the first write of that file and for the defaults).
+class FormatFacts final
 {
 public:
     // "VST3", "CLAP", "AAX".
@@ -33,7 +33,7 @@ public:
     static PerFormat<juce::File> userFolders (const juce::File& userBase);
 
 private:
-    PluginFormats() = delete;
+    FormatFacts() = delete;
 
     // Each format's folder below platformBase(): hosts look where their platform's
     // convention says; Linux paths are case-sensitive.

@@ -7,7 +7,7 @@
 // The plug-in folder of each format in force, and what is known beyond "no folder": why a
 // format has none (a path that is not absolute, a scope that does not offer it), and what
 // was wrong with the settings file that should have named them.
-struct PluginFolders : PerFormat<juce::File>
+struct FoldersInForce : PerFormat<juce::File>
 {
     PerFormat<juce::String> whyNone;
     juce::StringArray warnings;
