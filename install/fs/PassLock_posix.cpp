@@ -10,7 +10,7 @@
 
 namespace
 {
-// Makes a folder and its missing parents; why it could not, else nothing. The maker folder
+// Makes a folder and its missing parents; why it could not, else nothing. The settings folder
 // lies in the machine-wide application-data folder, which only root may write, or in the
 // user's own configuration folder, written as that user: no one else can race a path there,
 // unlike below a plug-in folder.
@@ -31,21 +31,21 @@ juce::String makeFolder (const juce::File& folder)
 
 // Opens the lock file without following a link, and only when it is a plain file of
 // this process's user that no other name shares, so nobody else can take or fake it.
-OwnedHandle openLockFile (const juce::File& makerFolder, juce::String& whyNot)
+OwnedHandle openLockFile (const juce::File& settingsFolder, juce::String& whyNot)
 {
-    if (whyNot = makeFolder (makerFolder); whyNot.isNotEmpty())
+    if (whyNot = makeFolder (settingsFolder); whyNot.isNotEmpty())
         return {};
 
     OwnedHandle folder (
-        ::open (makerFolder.getFullPathName().toRawUTF8(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        ::open (settingsFolder.getFullPathName().toRawUTF8(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
 
     if (! folder.isOpen())
     {
-        whyNot = FailureReason::ofError (errno, makerFolder.getFullPathName());
+        whyNot = FailureReason::ofError (errno, settingsFolder.getFullPathName());
         return {};
     }
 
-    const auto lockFile = makerFolder.getChildFile (PassLock::fileName).getFullPathName();
+    const auto lockFile = settingsFolder.getChildFile (PassLock::fileName).getFullPathName();
     OwnedHandle file (::openat (folder.get(), PassLock::fileName.toRawUTF8(),
                                 O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0644));
     const auto openError = errno;
@@ -73,8 +73,8 @@ OwnedHandle openLockFile (const juce::File& makerFolder, juce::String& whyNot)
 }
 }  // namespace
 
-PassLock::PassLock (const juce::File& makerFolder, juce::RelativeTime wait)
-    : descriptor (openLockFile (makerFolder, whyNot))
+PassLock::PassLock (const juce::File& settingsFolder, juce::RelativeTime wait)
+    : descriptor (openLockFile (settingsFolder, whyNot))
 {
     if (! descriptor.isOpen())
         return;

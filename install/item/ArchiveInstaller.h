@@ -4,7 +4,7 @@
 #include "install/archive/ArchiveMemory.h"
 #include "install/fs/FolderHandle.h"
 #include "install/model/Leftover.h"
-#include "install/model/PluginFolders.h"
+#include "install/model/FoldersInForce.h"
 
 #include <juce_core/juce_core.h>
 
@@ -73,7 +73,7 @@ public:
     juce::String stagingPrefix() const;
     static constexpr const char* earlierItemName = ".earlier";
 
-    static constexpr const char* noFolderReason = PluginFolders::noFolderReason;
+    static constexpr const char* noFolderReason = FoldersInForce::noFolderReason;
 
     // Why nothing is installed in a folder that others control on a file system that keeps no
     // marks (extended attributes); follows the folder's path.

@@ -1,7 +1,7 @@
 #include "ActionReport.h"
 
 #include "install/item/InstalledState.h"
-#include "install/model/PluginFormats.h"
+#include "install/model/FormatFacts.h"
 #include "install/scope/InstallScope.h"
 #include "install/text/TextDecoding.h"
 
@@ -44,7 +44,7 @@ juce::String wordFor (InstallPass::Outcome outcome)
 }
 
 ActionReport reportFor (ActionReport::Kind kind, const juce::String& action, const InstallScope& scope,
-                        const PluginFolders& folders)
+                        const FoldersInForce& folders)
 {
     ActionReport report;
     report.kind = kind;
@@ -55,7 +55,7 @@ ActionReport reportFor (ActionReport::Kind kind, const juce::String& action, con
 }
 
 // An entry for a format of the report, with its target and the reason as the folders explain it.
-ActionReport::Entry entryFor (Format format, const InstalledState& state, const PluginFolders& folders,
+ActionReport::Entry entryFor (Format format, const InstalledState& state, const FoldersInForce& folders,
                               const juce::String& reason)
 {
     ActionReport::Entry entry;
@@ -67,7 +67,7 @@ ActionReport::Entry entryFor (Format format, const InstalledState& state, const 
 
 juce::String nameOf (Format format)
 {
-    return PluginFormats::nameOf (format);
+    return FormatFacts::nameOf (format);
 }
 
 juce::String because (const ActionReport::Entry& entry)
@@ -229,7 +229,7 @@ juce::String ActionReport::pathOf (const juce::File& target)
     return target == juce::File() ? juce::String ("(no folder)") : shownPath (target);
 }
 
-ActionReport ActionReport::ofStatus (const InstallScope& scope, const PluginFolders& folders,
+ActionReport ActionReport::ofStatus (const InstallScope& scope, const FoldersInForce& folders,
                                      const InstalledState& state, bool verifyAsked,
                                      const PerFormat<ItemVerifier::Report>& verified)
 {
@@ -253,7 +253,7 @@ ActionReport ActionReport::ofStatus (const InstallScope& scope, const PluginFold
     return report;
 }
 
-ActionReport ActionReport::ofVerify (const InstallScope& scope, const PluginFolders& folders,
+ActionReport ActionReport::ofVerify (const InstallScope& scope, const FoldersInForce& folders,
                                      const InstalledState& state, const PerFormat<bool>& wanted,
                                      const PerFormat<ItemVerifier::Report>& verified)
 {
@@ -279,8 +279,8 @@ ActionReport ActionReport::ofVerify (const InstallScope& scope, const PluginFold
     return report;
 }
 
-ActionReport ActionReport::ofPass (const InstallScope& scope, const PluginFolders& folders, const InstalledState& state,
-                                   InstallPass::Mode mode, const PerFormat<bool>& wanted,
+ActionReport ActionReport::ofPass (const InstallScope& scope, const FoldersInForce& folders,
+                                   const InstalledState& state, InstallPass::Mode mode, const PerFormat<bool>& wanted,
                                    const InstallPass::Result& result)
 {
     auto report = reportFor (Kind::pass, mode == InstallPass::Mode::install ? "install" : "uninstall", scope, folders);

@@ -8,7 +8,7 @@
 
 class InstallScope;
 class InstalledState;
-struct PluginFolders;
+struct FoldersInForce;
 
 // What one command found or did, format by format, and the one place that says it: as
 // text for a person, as JSON for a script, and as lines for the log. Paths and reasons
