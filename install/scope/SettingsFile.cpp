@@ -132,7 +132,7 @@ std::optional<FoldersInForce> readFile (const juce::File& settingsFolder, const 
 // A file that is there but is no settings file leaves the defaults in force, and says so.
 FoldersInForce defaultsInstead (const juce::File& settingsFile, const PerFormat<juce::File>& defaults)
 {
-    FoldersInForce folders { defaults };
+    FoldersInForce folders { defaults, {}, {} };
     folders.warnings.add ("the settings file " + settingsFile.getFullPathName()
                           + " cannot be read as settings; the default folders are in force");
     return folders;
@@ -145,7 +145,7 @@ FoldersInForce SettingsFile::read (const juce::File& settingsFolder, const PerFo
     const auto settingsFile = settingsFolder.getChildFile (fileName);
 
     if (! RegularFileReader::anythingAt (settingsFile))
-        return { defaults };
+        return { defaults, {}, {} };
 
     if (auto folders = readFile (settingsFolder, home))
         return *folders;
@@ -161,7 +161,7 @@ FoldersInForce SettingsFile::loadOrCreate (const juce::File& settingsFolder, con
     const auto settingsFile = settingsFolder.getChildFile (fileName);
 
     if (! prepareSettingsFolder (settingsFolder, machineWide))
-        return { defaults };
+        return { defaults, {}, {} };
 
     if (RegularFileReader::anythingAt (settingsFile))
     {
@@ -184,5 +184,5 @@ FoldersInForce SettingsFile::loadOrCreate (const juce::File& settingsFolder, con
     // configuration folder, written as that user, so a path is safe here.
     settingsFolder.createDirectory();
     makeDocument (defaults).writeTo (settingsFile, juce::XmlElement::TextFormat());
-    return { defaults };
+    return { defaults, {}, {} };
 }
