@@ -7,8 +7,18 @@ source "$(dirname "$0")/../helpers/command_line.sh"
 touch -a -d 2001-01-01 "/opt/Tovin Drift/PluginManagerSettings.txt"
 machine_before=$(cd /opt && ls -lAR --time-style=full-iso; stat -c '%X %Y' "Tovin Drift/PluginManagerSettings.txt")
 
+# A uid that no account uses and no other run of this test holds meanwhile (two suites may
+# run at once): the checks below look for the user's files anywhere on the machine. The
+# lock goes with this script's process.
 uid=42100
-while getent passwd "$uid" >/dev/null; do uid=$((uid + 1)); done
+while :; do
+    if ! getent passwd "$uid" >/dev/null; then
+        exec {uid_lock}>"/tmp/plugin-manager-e2e-uid-$uid.lock"
+        flock -n "$uid_lock" && break
+        exec {uid_lock}>&-
+    fi
+    uid=$((uid + 1))
+done
 home="$scratch/home"
 mkdir -p "$home" && chown "$uid:$uid" "$home" && chmod 700 "$home"
 cp "$app" "$scratch/td_installer" && chmod 755 "$scratch/td_installer"
