@@ -104,7 +104,7 @@ bool serverShows (juce::Component& window)
 // its own queue, and the connection the message loop waits on no longer reads as ready. A
 // click that came just before such a wait is handled all the same, with no later event to
 // wake the loop: the loop here is the program's own, not the suite's pump.
-TEST_CASE ("A click read while the program waits on the X server is handled", "[interaction]")
+TEST_CASE ("A click read while the program waits on the X server is handled", "[interaction][focus]")
 {
     ClickCounter target;
     target.setBounds (40, 40, 120, 120);
