@@ -526,6 +526,40 @@ TEST_CASE ("What the folder's owner renames onto the item's names is never remov
     }
 }
 
+TEST_CASE ("Inside the owner's own item, a folder that another user put there is left whole", "[hostile]")
+{
+    ScratchFolder scratch;
+    const auto uid = OtherUsers::unused(), neighbour = OtherUsers::unused (1);
+    REQUIRE (chmod (scratch.folder.getFullPathName().toRawUTF8(), 0755) == 0);
+    const auto plugins = scratch / "plugins";
+    REQUIRE (plugins.createDirectory());
+    REQUIRE (OtherUsers::own (plugins, uid, 0755));
+
+    // Her own copy of the item, with a folder in it that anyone may write; a neighbour's
+    // folder in there is his, and she could never empty it herself.
+    REQUIRE (asUser (uid, plugins,
+                     [] (int fd)
+                     {
+                         return mkdirat (fd, "Item.vst3", 0755) == 0 && mkdirat (fd, "Item.vst3/Contents", 0755) == 0
+                             && fchmodat (fd, "Item.vst3/Contents", 0777, 0) == 0;
+                     }));
+    REQUIRE (asUser (neighbour, plugins,
+                     [] (int fd)
+                     {
+                         const auto file = mkdirat (fd, "Item.vst3/Contents/his", 0755) == 0
+                                             ? openat (fd, "Item.vst3/Contents/his/keep", O_WRONLY | O_CREAT, 0644)
+                                             : -1;
+                         return file >= 0 && write (file, "his", 3) == 3 && close (file) == 0;
+                     }));
+    const auto his = plugins.getChildFile ("Item.vst3/Contents/his");
+    const auto before = treeState (his);
+
+    const ArchiveInstaller installer (plugins, "Item.vst3");
+    CHECK (installer.uninstall().getErrorMessage().contains ("belongs to " + FailureReason::ownerName (neighbour)));
+    installer.removeLeftovers();
+    CHECK (treeState (his) == before);
+}
+
 TEST_CASE ("A folder made for a missing part or for staging is never one that the folder's owner swapped in",
            "[hostile]")
 {
