@@ -265,6 +265,15 @@ juce::StringArray namesIn (const juce::File& folder)
     return names;
 }
 
+// An empty plug-in folder of root's, on a path that every user may pass through.
+juce::File emptyPluginFolder (const ScratchFolder& scratch)
+{
+    REQUIRE (chmod (scratch.folder.getFullPathName().toRawUTF8(), 0755) == 0);
+    const auto plugins = scratch / "plugins";
+    REQUIRE (plugins.createDirectory());
+    return plugins;
+}
+
 double secondsSince (double startMs)
 {
     return (juce::Time::getMillisecondCounterHiRes() - startMs) / 1000.0;
@@ -305,9 +314,7 @@ TEST_CASE ("Whatever tree the folder's owner builds, removal takes all of it and
 
     ScratchFolder scratch;
     const auto uid = OtherUsers::unused();
-    REQUIRE (chmod (scratch.folder.getFullPathName().toRawUTF8(), 0755) == 0);
-    const auto plugins = scratch / "plugins";
-    REQUIRE (plugins.createDirectory());
+    const auto plugins = emptyPluginFolder (scratch);
     REQUIRE (
         Mounts::run ("mount -t tmpfs -o mode=0755,uid=" + juce::String (uid) + " tmpfs " + Mounts::quoted (plugins)));
 
@@ -434,9 +441,7 @@ TEST_CASE ("What the folder's owner renames onto the item's names is never remov
 {
     ScratchFolder scratch;
     const auto uid = OtherUsers::unused(), neighbour = OtherUsers::unused (1);
-    REQUIRE (chmod (scratch.folder.getFullPathName().toRawUTF8(), 0755) == 0);
-    const auto plugins = scratch / "plugins";
-    REQUIRE (plugins.createDirectory());
+    const auto plugins = emptyPluginFolder (scratch);
     REQUIRE (OtherUsers::own (plugins, uid, 0755));
 
     const ArchiveInstaller installer (plugins, "Item.vst3");
@@ -530,9 +535,7 @@ TEST_CASE ("Inside the owner's own item, a folder that another user put there is
 {
     ScratchFolder scratch;
     const auto uid = OtherUsers::unused(), neighbour = OtherUsers::unused (1);
-    REQUIRE (chmod (scratch.folder.getFullPathName().toRawUTF8(), 0755) == 0);
-    const auto plugins = scratch / "plugins";
-    REQUIRE (plugins.createDirectory());
+    const auto plugins = emptyPluginFolder (scratch);
     REQUIRE (OtherUsers::own (plugins, uid, 0755));
 
     // Her own copy of the item, with a folder in it that anyone may write; a neighbour's
@@ -568,9 +571,7 @@ TEST_CASE ("A folder made for a missing part or for staging is never one that th
     INFO (made << (birthTimes ? "" : ", on a file system without birth times"));
     ScratchFolder scratch;
     const auto uid = OtherUsers::unused();
-    REQUIRE (chmod (scratch.folder.getFullPathName().toRawUTF8(), 0755) == 0);
-    const auto plugins = scratch / "plugins";
-    REQUIRE (plugins.createDirectory());
+    const auto plugins = emptyPluginFolder (scratch);
 
     if (! birthTimes)
     {
@@ -696,9 +697,7 @@ TEST_CASE ("In a folder that others than its owner may write, her folder is no p
     ScratchFolder scratch;
     const auto alice = OtherUsers::unused(), bob = OtherUsers::unused (1);
     const auto studio = OtherUsers::unusedGroup();
-    REQUIRE (chmod (scratch.folder.getFullPathName().toRawUTF8(), 0755) == 0);
-    const auto plugins = scratch / "plugins";
-    REQUIRE (plugins.createDirectory());
+    const auto plugins = emptyPluginFolder (scratch);
     REQUIRE (OtherUsers::own (plugins, alice, grant == "group write" ? 0775 : 0755));
     REQUIRE (chown (plugins.getFullPathName().toRawUTF8(), alice, studio) == 0);
 
@@ -752,9 +751,7 @@ TEST_CASE ("A set-group-ID plug-in folder takes installs, and a failed one leave
     ScratchFolder scratch;
     const auto alice = OtherUsers::unused();
     const auto studio = OtherUsers::unusedGroup();
-    REQUIRE (chmod (scratch.folder.getFullPathName().toRawUTF8(), 0755) == 0);
-    const auto plugins = scratch / "plugins";
-    REQUIRE (plugins.createDirectory());
+    const auto plugins = emptyPluginFolder (scratch);
     REQUIRE (chown (plugins.getFullPathName().toRawUTF8(), alice, studio) == 0);
     REQUIRE (chmod (plugins.getFullPathName().toRawUTF8(), 02775) == 0);
 
