@@ -10,6 +10,11 @@
 // cares about) and nobody else could have put it there: its folder is that user's or
 // root's and nobody else may write in it, or root made it as its log. A new one is made
 // 0644; an existing one keeps its mode.
+//
+// On Windows the folder is opened part by part, never through a junction or a link, the
+// file never as a link or with a second name, and an existing file is written only when it
+// belongs to whom this process's new files belong (the administrators, when elevated).
+// Who else may write its folder is a matter of access lists there, and is not asked.
 class LogFile final
 {
 public:

@@ -317,6 +317,49 @@ void* WindowsFolders::createFile (void* folder, const std::wstring& name)
     return file == INVALID_HANDLE_VALUE ? nullptr : file;
 }
 
+void* WindowsFolders::openFileToAppend (void* folder, const std::wstring& name, bool& made)
+{
+    const auto path = pathIn (folder, name);
+    made = false;
+
+    if (isReparsePointByName (path))
+    {
+        errno = ELOOP;
+        return nullptr;
+    }
+
+    // Append access without write access: the system itself puts every write at the end.
+    constexpr DWORD access = FILE_APPEND_DATA | FILE_READ_ATTRIBUTES | READ_CONTROL | SYNCHRONIZE;
+    const auto file = CreateFileW (path.c_str(), access, FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
+                                   FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+
+    if (file == INVALID_HANDLE_VALUE)
+    {
+        const auto error = GetLastError();
+        errno = error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? ENOENT : EACCES;
+        return nullptr;
+    }
+
+    made = GetLastError() != ERROR_ALREADY_EXISTS;
+    BY_HANDLE_FILE_INFORMATION info {};
+
+    if (! informationOf (file, info) || (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0
+        || (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 || GetFileType (file) != FILE_TYPE_DISK)
+    {
+        errno = (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 ? ELOOP : EISDIR;
+        CloseHandle (file);
+        return nullptr;
+    }
+
+    return file;
+}
+
+unsigned WindowsFolders::linkCount (void* file)
+{
+    BY_HANDLE_FILE_INFORMATION info {};
+    return informationOf (file, info) ? (unsigned) info.nNumberOfLinks : 0;
+}
+
 WindowsFolders::Kind WindowsFolders::kindOf (void* folder, const std::wstring& name)
 {
     const auto path = pathIn (folder, name);

@@ -55,6 +55,15 @@ void* makeChildFolder (void* folder, const std::wstring& name);
 /** A new file name opened for writing; never an existing item. Null when it cannot. */
 void* createFile (void* folder, const std::wstring& name);
 
+/** The file name inside folder, opened to append to: every write lands at its end. Made when
+    missing (it inherits folder's access list; made says so). A reparse point is opened as
+    itself and refused (errno ELOOP), and so is anything but a file on a disk (EISDIR).
+    Null when it cannot. */
+void* openFileToAppend (void* folder, const std::wstring& name, bool& made);
+
+/** How many names (hard links) the held file has; 0 when unknown. */
+unsigned linkCount (void* file);
+
 enum class Kind
 {
     missing,

@@ -111,3 +111,25 @@ check "and removes the items" test ! -e "$user_common/CLAP/Glass Tundra Lights.c
 run --user --install clap
 check "an elevated per-user install exits 0" exits 0
 check "and leaves no staging folder" no_staging_in "$user_common/CLAP"
+
+# The log an administrator's script names: made, then appended to, and never written through a
+# link on its folder's path, into a file with a second name, or into another user's file.
+mkdir -p "$drive_c/logs" "$drive_c/elsewhere"
+printf 'keep\n' >"$drive_c/elsewhere/secret"
+ln -s "$drive_c/elsewhere" "$drive_c/linked"
+ln "$drive_c/elsewhere/secret" "$drive_c/logs/second-name.log"
+printf 'theirs\n' >"$drive_c/logs/theirs.log"
+chown nobody "$drive_c/logs/theirs.log"
+run --install clap --log 'C:\logs\install.log'
+run --uninstall clap --log 'C:\logs\install.log'
+check "the log is made, then appended to" test "$(grep -c ' CLAP ' "$drive_c/logs/install.log")" = 2
+refused() {
+    run --install clap --log "$1"
+    exits 0 && says "$(cat "$scratch/err")" "cannot write the log.*$2"
+}
+check "a link on the log's path is not followed" refused 'C:\linked\install.log' ''
+check "nothing is made where it leads" test ! -e "$drive_c/elsewhere/install.log"
+check "a log file with a second name is refused" refused 'C:\logs\second-name.log' 'has other names'
+check "another user's file is refused" refused 'C:\logs\theirs.log' 'not to the user writing the log'
+check "and no file that was there changed" \
+    test "$(cat "$drive_c/elsewhere/secret" "$drive_c/logs/theirs.log")" = "$(printf 'keep\ntheirs')"
