@@ -3,6 +3,7 @@
 #include "FailureReason.h"
 #include "FolderHandle.h"
 #include "OwnedHandle.h"
+#include "install/text/TextDecoding.h"
 #include "platform/windows/WindowsFolders.h"
 
 #include <cerrno>
@@ -13,8 +14,11 @@ namespace
 juce::String refusal (void* file, const juce::String& path)
 {
     if (! WindowsFolders::isOwnedByThisProcess (file))
-        return path + " belongs to " + juce::String::fromUTF8 (WindowsFolders::ownerOf (file).c_str())
+    {
+        const auto owner = WindowsFolders::ownerOf (file);
+        return path + " belongs to " + TextDecoding::escaped (owner.data(), owner.size())
              + ", not to the user writing the log";
+    }
 
     if (WindowsFolders::linkCount (file) != 1)
         return path + " has other names (hard links), and is not written";
